@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// A built program of ours started as a child process, on the offscreen platform,
+// with a program folder and a runtime folder of its own (unless shared on purpose).
+class Program {
+  public:
+    explicit Program(const QString& name, const QString& runtimeDir = {});
+    ~Program();
+
+    void start(const QStringList& arguments);
+    bool waitForExit(int ms);
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    int exitCode() const { return process_.exitCode(); }
+    QByteArray output();  // standard output so far
+    QByteArray errors();  // standard error so far
+    QString runtimeDir() const { return runtimeDir_; }
+    QString programDir() const { return programDir_.path(); }
+    qint64 pid() const { return process_.processId(); }
+    void stop();  // SIGTERM, then SIGKILL after a while
+
+    static QString binary(const QString& name);
+
+  private:
+    QString name_;
+    QProcess process_;
+    QTemporaryDir programDir_;
+    std::unique_ptr<QTemporaryDir> ownRuntime_;
+    QString runtimeDir_;
+    QByteArray out_, err_;
+};
+
+// A fresh runtime folder (mode 0700, as the runtime folder must be).
+std::unique_ptr<QTemporaryDir> makeRuntimeDir();
