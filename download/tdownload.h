@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class THttpCli;
 
 // The lobby download window, shown on top of the main window in a solo game: it
 // offers the lobby's installer, the solo game behind it, or the installed lobby.
@@ -14,7 +15,7 @@ class Tdownload : public QDialog {
     explicit Tdownload(QWidget* parent = nullptr);
 
     // The installed lobby's fixed place.
-    static constexpr const char* kLobbyPath = "C:\\Program Files\\Vant11\\Vant11Lobby.exe";
+    static constexpr const char* kLobbyPath = "/opt/Vant11/Vant11Lobby";
 
     QPushButton* getbutton = nullptr;
     QPushButton* abortbutton = nullptr;
@@ -23,10 +24,29 @@ class Tdownload : public QDialog {
     QLabel* infolabel = nullptr;
     QLabel* infolabel2 = nullptr;
     QLabel* infolabel3 = nullptr;
+    THttpCli* HttpCli1 = nullptr;  // its URL is the installer's address
 
-    // "Play with Others" closes the program once the lobby has been started.
+    // Where the installed lobby is looked for, and the installer's expected digest
+    // (empty: unchecked); the build's values unless changed.
+    QString lobbyPath = kLobbyPath;
+    QString expectedDigest;
+
+    // Closes the program as "Exit" does, once the installer or the lobby has started.
     std::function<void()> onCloseProgram;
+    // Offers another way to play with others when no lobby is installed.
+    std::function<void()> onPlayWithOthers;
+
+    // A download ended in failure or was stopped.
+    bool aborted() const { return aborted_; }
 
   private:
+    void getbuttonClick();
+    void abortbuttonClick();
+    void Button1Click();
     void Button2Click();
+    void HttpCli1HeaderData();
+    void HttpCli1DocBegin();
+    void HttpCli1DocData();
+
+    bool aborted_ = false;
 };
