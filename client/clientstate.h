@@ -13,7 +13,8 @@ struct ClientState {
     bool ishost = false;  // this copy runs the game host
     int myseat = 0;       // 1..4 player, 5..9 watcher; 0 before the login
     bool loggedin = false;
-    int turnseat = 0;  // the seat named by the last turn change
+    int turnseat = 0;       // the seat named by the last turn change
+    bool teamgame = false;  // the last game started was a team game
     // Marks per seat (index seat - 1) and score-card column (15..20 and the bull).
     std::array<std::array<int, 7>, 4> cardmarks{};
 };

@@ -53,6 +53,11 @@ QString DiceBoard::caption(int seat) const {
     return inRange(seat, 1, 4) ? w_.control<QLabel>("label_playername", seat)->text() : QString();
 }
 
+bool DiceBoard::ownTurn() const {
+    const ClientState& st = w_.state();
+    return st.turnseat != 0 && caption(st.turnseat) == st.myname;
+}
+
 void DiceBoard::requestStart(const char* kind) {
     const ClientState& st = w_.state();
     if (!st.loggedin) {
@@ -74,7 +79,7 @@ void DiceBoard::startthegame(const QByteArray& data) {
     Fields f(Msg::startgameAnnouncement, data);
     const int seat = f.number(0);
     throws_ = 0;
-    rolledBeforeTurn_ = false;
+    w_.state().teamgame = f.raw(1) == "t";
     w_.control<QLabel>("label_round")->setText("Throws: 0");
     w_.control<QWidget>("panel_winner")->hide();
     w_.seating().clearall();
@@ -90,27 +95,17 @@ void DiceBoard::getnextplayer(const QByteArray& data) {
     const int seat = Fields(Msg::nextplayer, data).number(0);
     if (!inRange(seat, 1, 4)) return;
     ClientState& st = w_.state();
-    const bool thrownAlready = rolledBeforeTurn_ && st.turnseat == 0;
-    rolledBeforeTurn_ = false;
     st.turnseat = seat;
     if (seat == st.myseat) {
         ++throws_;
         w_.control<QLabel>("label_round")->setText(QString("Throws: %1").arg(throws_));
     }
-    const QString mover = caption(seat);
-    auto* turn = w_.control<QLabel>("label_turn");
-    auto* throwButton = w_.control<QWidget>("button_throwdarts");
     // Names, not seats, decide: a player whose turn the host plays still sees his turn.
-    auto* autoplaceButton = w_.control<QWidget>("button_autoplace");
-    if (mover == st.myname) {
-        turn->setText("Your Turn.");
-        throwButton->setVisible(!thrownAlready);
-        autoplaceButton->setVisible(thrownAlready);
-    } else {
-        turn->setText(mover + "'s turn.");
-        throwButton->hide();
-        autoplaceButton->hide();
-    }
+    const bool mine = ownTurn();
+    w_.control<QLabel>("label_turn")
+        ->setText(mine ? QString("Your Turn.") : caption(seat) + "'s turn.");
+    w_.control<QWidget>("button_throwdarts")->setVisible(mine);
+    w_.control<QWidget>("button_autoplace")->hide();
 }
 
 void DiceBoard::button_throwdartsClick() {
@@ -138,9 +133,11 @@ void DiceBoard::placeDie(int die) {
 
 void DiceBoard::loaddice(const QByteArray& data) {
     Fields f(Msg::thedart, data);
-    if (w_.state().turnseat == 0) rolledBeforeTurn_ = true;
     cleardarts();
     w_.control<QWidget>("button_throwdarts")->hide();
+    // The roll of the player's own turn: whoever asked for it (this window, or the
+    // window he had before he came back), he may place the rest automatically.
+    if (ownTurn()) w_.control<QWidget>("button_autoplace")->show();
     for (int i = 1; i <= 12; ++i)
         w_.control<QWidget>("image_dice", i)->hide();
     const ImageList& faces = w_.imageLists().imagelist_dice;

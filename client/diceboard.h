@@ -35,12 +35,11 @@ class DiceBoard {
     void requestStart(const char* kind);
     void placeDie(int die);
     QString caption(int seat) const;
+    // The turn is this client's player's, by name: the host may be playing it for him.
+    bool ownTurn() const;
 
     Tchat& w_;
     std::array<bool, 12> clickable_{};
     std::array<bool, 12> occupied_{};
     int throws_ = 0;
-    // Dice were rolled before this client saw any turn: a newcomer in the seat
-    // whose turn runs is shown them, and finishes that turn without a throw.
-    bool rolledBeforeTurn_ = false;
 };

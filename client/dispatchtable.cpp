@@ -1,6 +1,7 @@
 #include "client/dispatchtable.h"
 
 #include "chat/chatreceived.h"
+#include "client/connectionwatch.h"
 #include "client/diceboard.h"
 #include "client/messagequeue.h"
 #include "client/scorecards.h"
@@ -32,4 +33,5 @@ void registerDispatchTable(Tchat& w, ClientQueue& q) {
     q.addHandler("CMD_wrongversion", [&](const QByteArray&) { seating.wrongversion(); });
     q.addHandler("CMD_loadboard", [&](const QByteArray& d) { seating.loadboard(d); });
     q.addHandler("CMD_justwatching", [&](const QByteArray& d) { w.watching().justwatching(d); });
+    q.addHandler("CMD_goodbye", [&](const QByteArray& d) { w.connection().goodbye(d); });
 }

@@ -1,12 +1,16 @@
 #include "client/messagequeue.h"
 
+#include <utility>
+
 #include "client/tchat.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
 
 namespace {
 constexpr int kTickMs = 1;
-}
+// Received lines are cut at this byte, so none can be this marker.
+const QByteArray kEndMarker(1, char(0xFF));
+}  // namespace
 
 ClientQueue::ClientQueue(Tchat& window)
     : w_(window), receivedlist_(kTickMs, [this](QByteArray& line) { processsocktimer(line); }) {
@@ -24,7 +28,16 @@ void ClientQueue::sockRead(TSock* sender, int) {
     if (!ok) sender->Close();
 }
 
+void ClientQueue::endOfConnection(std::function<void()> then) {
+    onEnd_ = std::move(then);
+    receivedlist_.push(kEndMarker);
+}
+
 void ClientQueue::processsocktimer(const QByteArray& line) {
+    if (line == kEndMarker) {
+        if (auto then = std::exchange(onEnd_, {})) then();
+        return;
+    }
     const protocol::Split parts = protocol::split(line);
     if (parts.command.isEmpty()) return;
     for (const auto& [command, handler] : table_) {

@@ -27,6 +27,8 @@ class ClientQueue {
 
     // Adds an entry to the dispatch table (in table order).
     void addHandler(const char* command, Handler handler);
+    // Runs `then` in its turn, after every line received so far has been handled.
+    void endOfConnection(std::function<void()> then);
 
     // The phrase buttons' pause counts on this queue's ticks.
     PacedQueue<QByteArray>& receivedlist() { return receivedlist_; }
@@ -36,4 +38,5 @@ class ClientQueue {
     MessageFramer framer_;
     PacedQueue<QByteArray> receivedlist_;
     std::vector<std::pair<QByteArray, Handler>> table_;
+    std::function<void()> onEnd_;
 };

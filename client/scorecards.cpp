@@ -77,10 +77,13 @@ void ScoreCards::winner(const QByteArray& data) {
     panel->raise();  // over the dice lying on the darts
     panel->show();
 
-    // Watchers do not tally, nor do team games.
+    // Watchers do not tally, nor do team games, even one won by a single name
+    // because the partner left.
     const int seat = w_.state().myseat;
     Ttallylist* tally = w_.windows().tallylist;
-    if (seat < 1 || seat > 4 || !tally || !tally->hasCurrentPlayers() || team) return;
+    if (seat < 1 || seat > 4 || !tally || !tally->hasCurrentPlayers() || team ||
+        w_.state().teamgame)
+        return;
     const bool mine = names == w_.control<QLabel>("label_playername", seat)->text();
     tally->addgame(mine ? QString(tally::TallyStore::kOwnWin) : names);
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 
+#include "client/connectionwatch.h"
 #include "client/diceboard.h"
 #include "client/scorecards.h"
 #include "client/settings.h"
@@ -28,11 +29,7 @@ QString spyEntry(int seat, const QString& name) {
 
 }  // namespace
 
-Seating::Seating(Tchat& window) : w_(window) {
-    w_.sock->OnInfo = [this](TSock* s, TSocketInfo info, const QString& text) {
-        sockInfo(s, info, text);
-    };
-}
+Seating::Seating(Tchat& window) : w_(window) {}
 
 void Seating::notice(const QString& text) {
     w_.addlinetochat(text, Tchat::systemColour());
@@ -109,8 +106,7 @@ void Seating::loadboard(const QByteArray& data) {
 }
 
 void Seating::full() {
-    platform::messageBox("Game is full");
-    w_.close();
+    w_.connection().end("Game is full");
 }
 
 void Seating::havewrongversion(const QByteArray& data) {
@@ -134,8 +130,4 @@ void Seating::clearall() {
         w_.control<QLabel>("label_score", n)->setText("0");
     }
     w_.diceboard().cleardarts();  // also hides the thrown darts
-}
-
-void Seating::sockInfo(TSock*, TSocketInfo, const QString& text) {
-    if (text == "Socket Closed") w_.close();
 }

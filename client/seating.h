@@ -4,12 +4,10 @@
 #include <QString>
 
 class Tchat;
-class TSock;
-enum class TSocketInfo;
 
 // Who sits where, as the host announces it: the login reply, arrivals and
 // departures of players and spies, the full game, the version notices, the board
-// of a game already running, the board reset, and the lost connection.
+// of a game already running, and the board reset.
 class Seating {
   public:
     explicit Seating(Tchat& window);
@@ -22,7 +20,6 @@ class Seating {
     void havewrongversion(const QByteArray& data);
     void wrongversion();
     void clearall();
-    void sockInfo(TSock* sender, TSocketInfo info, const QString& text);
 
   private:
     void notice(const QString& text);

@@ -2,12 +2,14 @@
 
 #include <QAction>
 
+#include "client/connectionwatch.h"
 #include "client/tchat.h"
 #include "client/tspylist.h"
 #include "client/windows.h"
 #include "download/tdownload.h"
 #include "host/tserver.h"
 #include "net/tsock.h"
+#include "platform/messagebox.h"
 
 Startup::Startup(Tchat& window) : w_(window) {}
 
@@ -41,12 +43,24 @@ void Startup::processparams() {
 void Startup::hostpress() {
     ClientState& st = w_.state();
     TServer* server = w_.windows().server;
-    server->startListening(port_);
+    try {
+        server->startListening(port_);
+    } catch (const ESockException&) {
+        // Nearly always another copy of the game; the player can still join one.
+        const QString why = QString(
+                                "Another program is using port %1, so this copy cannot host a "
+                                "game. Close the other copy of the game, or join a game "
+                                "instead.")
+                                .arg(port_);
+        w_.addlinetochat(why, Tchat::systemColour());
+        platform::messageBox(why);
+        return;
+    }
     st.loginname = st.myname;
     st.ishost = true;
     w_.sock->setHostName("127.0.0.1");
     w_.sock->setPortName(QString::number(server->listeningPort()));
-    w_.sock->Open();
+    w_.connection().open();
     w_.StartTeamGame1->setEnabled(true);
     w_.StartGame1->setEnabled(true);
     if (Tspylist* spies = w_.windows().spylist) spies->enableRemoval(true);
@@ -57,5 +71,5 @@ void Startup::joinpress() {
     st.loginname = st.myname;
     w_.sock->setHostName(st.hostaddress);
     w_.sock->setPortName(QString::number(port_));
-    w_.sock->Open();
+    w_.connection().open();
 }

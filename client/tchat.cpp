@@ -17,6 +17,7 @@
 #include "chat/chatinput.h"
 #include "chat/phrasebuttons.h"
 #include "client/chatoptions.h"
+#include "client/connectionwatch.h"
 #include "client/diceboard.h"
 #include "client/dispatchtable.h"
 #include "client/handover.h"
@@ -81,6 +82,7 @@ Tchat::Tchat(Windows& windows, QStringList arguments, QWidget* parent)
     seating_ = std::make_unique<Seating>(*this);
     startup_ = std::make_unique<Startup>(*this);
     queue_ = std::make_unique<ClientQueue>(*this);
+    connection_ = std::make_unique<ConnectionWatch>(*this);
     registerDispatchTable(*this, *queue_);
     chatLink_ = ChatLink{[this] { return state_.loggedin; }, [this] { return state_.myseat; },
                          [this](const QByteArray& message) { sock->Send(message); }};

@@ -20,6 +20,7 @@ class Settings;
 class Watching;
 class TSock;
 class ClientQueue;
+class ConnectionWatch;
 class DiceBoard;
 class ScoreCards;
 class Seating;
@@ -92,6 +93,7 @@ class Tchat : public QMainWindow {
     QAction* RemoveFromGame1 = nullptr;
 
     ClientQueue& queue() { return *queue_; }
+    ConnectionWatch& connection() { return *connection_; }
     Seating& seating() { return *seating_; }
     Startup& startup() { return *startup_; }
     DiceBoard& diceboard() { return *diceboard_; }
@@ -132,6 +134,7 @@ class Tchat : public QMainWindow {
     std::unique_ptr<Seating> seating_;
     std::unique_ptr<Startup> startup_;
     std::unique_ptr<ClientQueue> queue_;
+    std::unique_ptr<ConnectionWatch> connection_;
     ChatLink chatLink_;
     std::unique_ptr<ChatInput> chatInput_;
     std::unique_ptr<PhraseButtons> phraseButtons_;

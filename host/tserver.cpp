@@ -30,7 +30,6 @@ TServer::TServer(QObject* parent)
                    [this](FairQueue::Key from, const QByteArray& m) { socktimerTimer(from, m); }),
       turns(players, {[this](int seat, const QByteArray& m) { sendTo(seat, m); },
                       [this](const QByteArray& m) { sendToAll(m); },
-                      [this](const QByteArray& m) { sendToPlayers(m); },
                       [this](const QString& text) { log(text); }}) {
     setObjectName("server");
     for (int seat = 1; seat <= kPlayerSeats; ++seat)
@@ -45,11 +44,14 @@ TServer::TServer(QObject* parent)
 }
 
 TServer::~TServer() {
-    // The connections go down with the host; nobody is left to tell.
+    // The connections go down with the host: each player reads why, and the host
+    // has nobody left to tell about the others.
+    const QByteArray closing = protocol::build(Msg::goodbye, {QString("closed")});
     for (tplayer& p : players) {
         if (!p.sock) continue;
         p.sock->OnInfo = nullptr;
         p.sock->OnDisconnect = nullptr;
+        if (p.connected) p.sock->SendAndClose(closing);
     }
 }
 
@@ -216,7 +218,7 @@ void TServer::keepClosedLines(int seat, TSock* sock) {
 
 void TServer::disconnectsock(int seat) {
     if (inRange(seat, 1, kSeats) && players[seat].connected && players[seat].sock)
-        players[seat].sock->Close();
+        players[seat].sock->SendAndClose(protocol::build(Msg::goodbye, {QString("removed")}));
 }
 
 // ---- the queue ------------------------------------------------------------------
@@ -344,8 +346,6 @@ void TServer::receivedlogininfo(int seat, const QByteArray& args) {
             sendTo(seat,
                    protocol::build(Msg::loadboard, {s, n, players[s].mark(n), players[s].score}));
     }
-    // Taking the seat whose turn it is: the newcomer sees the dice so far and
-    // learns the turn is its own, or the game would wait for ever.
     turns.catchUp(seat);
 }
 
@@ -406,10 +406,5 @@ void TServer::sendTo(int seat, const QByteArray& message) {
 
 void TServer::sendToAll(const QByteArray& message) {
     for (int seat = 1; seat <= sockcount_; ++seat)
-        sendTo(seat, message);
-}
-
-void TServer::sendToPlayers(const QByteArray& message) {
-    for (int seat = 1; seat <= kPlayerSeats; ++seat)
         sendTo(seat, message);
 }

@@ -99,7 +99,6 @@ class TServer : public QObject {
     void dispatch(const protocol::MessageDef& def, int seat, const QByteArray& args);
     void sendTo(int seat, const QByteArray& message);
     void sendToAll(const QByteArray& message);
-    void sendToPlayers(const QByteArray& message);
     void log(const QString& text) const;
 
     TSock* Sock1 = nullptr;

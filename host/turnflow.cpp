@@ -29,6 +29,11 @@ bool TurnFlow::isAutomatic(int seat) const {
     return !players[seat].connected || players[seat].justwatching;
 }
 
+// A seat takes part while somebody sits in it; seat 2 always, as Vuzi plays it.
+bool TurnFlow::inGame(int seat) const {
+    return players[seat].connected || seat == 2;
+}
+
 QString TurnFlow::seatName(int seat) const {
     return seat == 2 && !players[2].connected ? QString("Vuzi") : players[seat].name;
 }
@@ -58,7 +63,7 @@ void TurnFlow::findplayer() {
     tplayer& p = players[currentplayer_];
     p.placed = 0;
     p.mustthrow = true;
-    out.toPlayers(protocol::build(Msg::nextplayer, {currentplayer_}));
+    out.toAll(protocol::build(Msg::nextplayer, {currentplayer_}));
     if (isAutomatic(currentplayer_))
         startComputerTurn();
     else
@@ -79,12 +84,16 @@ bool TurnFlow::throwRequest(int seat) {
     return true;
 }
 
-void TurnFlow::throwdarts(int seat) {
-    roll(turn_);
+QByteArray TurnFlow::rollMessage() const {
     std::vector<protocol::Value> values;
     for (int value : turn_.dice)
         values.emplace_back(value);
-    out.toAll(protocol::build(Msg::thedart, values));
+    return protocol::build(Msg::thedart, values);
+}
+
+void TurnFlow::throwdarts(int seat) {
+    roll(turn_);
+    out.toAll(rollMessage());
     players[seat].mustthrow = false;
     if (isAutomatic(seat)) autoplace(seat);
 }
@@ -121,21 +130,25 @@ void TurnFlow::endturn(int seat) {
         rules::shareCard(seat, t);
         out.toAll(endMessage(players[seat].partner));
     }
-    QString winner;
+    std::vector<int> winners;
     if (rules::checkforwin(seat, t, teamgame_)) {
-        winner = seatName(seat);
-        if (teamgame_) winner += " and " + seatName(players[seat].partner);
-    } else if (const std::vector<int> tied = rules::stalemateLeaders(t, teamgame_); !tied.empty()) {
+        winners = {seat};
+        if (teamgame_) winners.push_back(players[seat].partner);
+    } else {
         // Everything is closed and the top score is shared: no turn could ever
         // change it, so the game ends with those players winning together.
-        QStringList names;
-        for (int s : tied)
-            names << seatName(s);
-        winner = names.join(" and ");
-    } else {
+        winners = rules::stalemateLeaders(t, teamgame_);
+    }
+    if (winners.empty()) {
         findplayer();
         return;
     }
+    // A partner who left is not named: nobody sits in that seat any more.
+    QStringList names;
+    for (int s : winners)
+        if (inGame(s)) names << seatName(s);
+    if (names.isEmpty()) names << seatName(seat);
+    const QString winner = names.join(" and ");
     gameon_ = false;
     currentplayer_ = 0;
     out.log(QString("%1 won").arg(winner));
@@ -169,16 +182,12 @@ void TurnFlow::seatLeft(int seat) {
 }
 
 void TurnFlow::catchUp(int seat) {
-    if (!gameon_ || currentplayer_ != seat) return;
-    if (!players[seat].mustthrow) {
-        std::vector<protocol::Value> values;
-        for (int value : turn_.dice)
-            values.emplace_back(value);
-        out.toSeat(seat, protocol::build(Msg::thedart, values));
-        for (const QByteArray& placement : placements_)
-            out.toSeat(seat, placement);
-    }
-    out.toSeat(seat, protocol::build(Msg::nextplayer, {seat}));
+    if (!gameon_) return;
+    out.toSeat(seat, protocol::build(Msg::nextplayer, {currentplayer_}));
+    if (players[currentplayer_].mustthrow) return;
+    out.toSeat(seat, rollMessage());
+    for (const QByteArray& placement : placements_)
+        out.toSeat(seat, placement);
 }
 
 void TurnFlow::computerplayTimer() {

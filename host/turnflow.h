@@ -22,7 +22,6 @@ class TurnFlow {
     struct Outbox {
         std::function<void(int seat, const QByteArray&)> toSeat;
         std::function<void(const QByteArray&)> toAll;
-        std::function<void(const QByteArray&)> toPlayers;  // seats 1 to 4 only
         std::function<void(const QString&)> log;
     };
 
@@ -39,8 +38,8 @@ class TurnFlow {
 
     // A seat's connection closed: the game goes on without it.
     void seatLeft(int seat);
-    // A newcomer whose seat's turn is running learns the roll and the placements
-    // so far, then that the turn is its own.
+    // A newcomer to a running game is told the running turn as the others saw it:
+    // whose turn it is, then its roll and placements so far.
     void catchUp(int seat);
 
     bool gameon() const { return gameon_; }
@@ -59,6 +58,8 @@ class TurnFlow {
     void computerplayTimer();
     void startComputerTurn();
     bool isAutomatic(int seat) const;
+    bool inGame(int seat) const;
+    QByteArray rollMessage() const;
     rules::Table table();
 
     SeatTable& players;

@@ -80,6 +80,9 @@ const std::vector<MessageDef> kMessages = {
     {Msg::winner, "CMD_winner", HostToClient, {{"names", FieldKind::Text}}},
     {Msg::justwatch, "CMD_justwatch", ClientToHost, {kSeat, {"switch", FieldKind::Token}}},
     {Msg::justwatching, "CMD_justwatching", HostToClient, {kSeat, {"switch", FieldKind::Token}}},
+    // Sent just before the host closes a connection on purpose; clients that do not
+    // know it ignore it, as they ignore every unknown command.
+    {Msg::goodbye, "CMD_goodbye", HostToClient, {{"reason", FieldKind::Token}}},
 };
 
 QByteArray valueBytes(const Value& v) {

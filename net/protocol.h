@@ -55,6 +55,8 @@ enum class Msg {
     winner,
     justwatch,
     justwatching,
+    // Added to the protocol: why the host ends a connection ("removed" or "closed").
+    goodbye,
 };
 
 struct MessageDef {

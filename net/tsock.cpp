@@ -293,6 +293,15 @@ QByteArray TSock::Receive() {
     return all;
 }
 
+bool TSock::SendAndClose(const QByteArray& lastWords) {
+    if (fd_ >= 0 && connected_ && !listen_ && !overflowed_) {
+        output_.append(lastWords);
+        flushOutput();
+        if (output_.isEmpty()) platform::finishSending(fd_);
+    }
+    return Close();
+}
+
 bool TSock::Close() {
     dropNotifier();
     const bool closed = platform::closeSocket(fd_);

@@ -89,6 +89,9 @@ class TSock : public QObject {
 
     bool Open();
     bool Close();
+    // Sends a last message and closes so that the peer still reads it; a peer whose
+    // output is backed up gets the close alone.
+    bool SendAndClose(const QByteArray& lastWords);
     bool Send(const QByteArray& text);
     QByteArray Receive();
     bool Accept(TSock*& NewSock);

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -36,22 +37,16 @@ bool hasGui() {
 
 bool defaultPresenter(BoxKind kind, const QString& text) {
     if (!hasGui()) return kind != BoxKind::Question;
-    const QString title = QCoreApplication::applicationName();
-    switch (kind) {
-        case BoxKind::Error: {
-            QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-            openErrorBox().box = &box;
-            box.exec();
-            return true;
-        }
-        case BoxKind::Notice:
-            QMessageBox::information(nullptr, title, text);
-            return true;
-        case BoxKind::Question:
-            return QMessageBox::question(nullptr, title, text,
-                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    }
-    return false;
+    const auto [icon, buttons] =
+        kind == BoxKind::Error ? std::pair(QMessageBox::Critical, QMessageBox::Ok)
+        : kind == BoxKind::Question
+            ? std::pair(QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+            : std::pair(QMessageBox::Information, QMessageBox::Ok);
+    QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons);
+    // In front of every window, the download window (which stays on top) included.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (kind == BoxKind::Error) openErrorBox().box = &box;
+    return box.exec() != QMessageBox::No;
 }
 
 BoxPresenter& presenter() {
@@ -98,6 +93,10 @@ bool showFailure(const std::function<void()>& work) {
 }
 
 void messageBox(const QString& text) {
+    // Also for whoever started the program from a terminal, or a script watching it.
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(text));
+    std::fflush(stderr);
     present(BoxKind::Notice, text);
 }
 

@@ -23,7 +23,8 @@ void errorBox(const QString& text);
 // it: an exception must not leave through Qt's own code, which does not unwind.
 // False when `work` failed.
 bool showFailure(const std::function<void()>& work);
-// A notice with an "OK" button ("Game is full", "You are not connected").
+// A notice with an "OK" button ("Game is full", "You are not connected"); the text
+// also goes to standard error.
 void messageBox(const QString& text);
 // A question with "Yes" and "No"; true for "Yes".
 bool confirmBox(const QString& text);

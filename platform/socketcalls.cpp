@@ -120,6 +120,14 @@ bool setKeepAlive(int fd, int idleS, int intervalS, int probes) {
                0;
 }
 
+void finishSending(int fd) {
+    ::shutdown(fd, SHUT_WR);
+    // Bounded: a peer that keeps sending still gets its close.
+    char sink[4096];
+    for (int i = 0; i < 256 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+    }
+}
+
 bool closeSocket(int fd) {
     return fd >= 0 && ::close(fd) == 0;
 }

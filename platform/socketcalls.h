@@ -45,6 +45,11 @@ IoResult sendSome(int fd, const char* data, std::size_t size);
 
 bool closeSocket(int fd);
 
+// Ends the sending side after what was sent, and throws away what the peer sent
+// and nobody read: closing with unread input would reset the connection, and the
+// reset can overtake the last bytes sent.
+void finishSending(int fd);
+
 // Probes a connection that has been silent for `idleS` seconds every `intervalS`
 // seconds; after `probes` unanswered probes the connection fails with a time-out.
 // Data left unacknowledged for as long fails it the same way.

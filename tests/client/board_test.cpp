@@ -214,9 +214,8 @@ class LateJoinerTest : public FakeHostTest {};
 
 TEST_F(LateJoinerTest, ANewcomerInTheRunningTurnSeesItsDiceAndFinishesWithoutAThrow) {
     joinAs("Cat", 2);
-    hostSendsAll({"CMD_newplayerinfo+2+Cat", "CMD_existingplayers+1+Ann",
-                  "CMD_thedart+1+2+1+2+1+6+6+6+5+5+5+4+", "CMD_placedice+2+1+1+2+1",
-                  "CMD_nextplayer+2"});
+    hostSendsAll({"CMD_newplayerinfo+2+Cat", "CMD_existingplayers+1+Ann", "CMD_nextplayer+2",
+                  "CMD_thedart+1+2+1+2+1+6+6+6+5+5+5+4+", "CMD_placedice+2+1+1+2+1"});
     requests();
     EXPECT_EQ(text("label_turn"), "Your Turn.");
     EXPECT_FALSE(visible("button_throwdarts")) << "the dice are thrown already";

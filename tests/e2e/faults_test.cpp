@@ -313,7 +313,12 @@ class TallySaveTest : public ::testing::Test {
         link->flush();
         spin(500);
         if (beforeEnd) beforeEnd();
-        link->close();  // the host leaves: the program ends and saves its tally
+        link->close();  // the host leaves: the player is told why
+        ASSERT_TRUE(waitUntil(
+            [&] { return quivelo.errors().contains("The connection to the host was lost."); },
+            10000));
+        // Ended as a session logout ends it: the notice closes, the tally is saved.
+        ::kill(pid_t(quivelo.pid()), SIGTERM);
         ASSERT_TRUE(quivelo.waitForExit(20000));
     }
 };

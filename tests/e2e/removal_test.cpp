@@ -27,12 +27,17 @@ TEST(Removal, TheHostingPlayerWatchesThenRemovesAJoinedPlayer) {
     ASSERT_TRUE(waitUntil([&] { return cat.connectTo(kGamePort, 200); }, 15000));
     EXPECT_EQ(cat.waitFor("CMD_sendlogininfo"), "CMD_sendlogininfo+2");
     cat.send("CMD_logininfo+2+2.0.10+Cat");
+    const QString window = x.window("Quivelo");  // Ann's, before Bob's opens
+    ASSERT_FALSE(window.isEmpty());
     Program bob("quivelo");
+    bob.setEnvironment("QT_QPA_PLATFORM", "xcb");
+    bob.setEnvironment("DISPLAY", x.name());
     bob.start({"Bob", "127.0.0.1", "false"});
     ASSERT_FALSE(cat.waitFor("CMD_newplayerinfo+3+Bob", 10000).isEmpty());
 
-    const QString window = x.window("Quivelo");
-    ASSERT_FALSE(window.isEmpty());
+    // Bob's window opened last, over Ann's.
+    x.xdotool({"windowraise", window});
+    x.xdotool({"windowfocus", "--sync", window});
     x.xdotool({"mousemove", "--window", window, "300", "150"});
     // Options, then up from its first item to the last: "Just Watch".
     x.keys({"alt", "Right", "Down", "Up", "Return"});
@@ -42,6 +47,20 @@ TEST(Removal, TheHostingPlayerWatchesThenRemovesAJoinedPlayer) {
                "click", "3"});
     testsupport::spin(300);
     x.xdotool({"mousemove_relative", "20", "10", "click", "1"});  // "Remove From Game"
+    ASSERT_TRUE(waitUntil(
+        [&] { return bob.errors().contains("The host removed you from the game."); }, 10000));
+    // Closing the notice ends the program; which of Bob's windows has the notice
+    // is not known here, and Return in the main window's empty chat line does nothing.
+    const QStringList bobs = x.xdotool({"search", "--onlyvisible", "--pid",
+                                        QString::number(bob.pid()), "--name", "^Quivelo$"})
+                                 .split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(bob.running()) << "the program waits until the player has read it";
+    for (const QString& id : bobs) {
+        if (!bob.running()) break;
+        x.xdotool({"windowfocus", "--sync", id});
+        x.keys({"Return"});
+        bob.waitForExit(1000);
+    }
     EXPECT_TRUE(bob.waitForExit(10000)) << "the removed player's program ends";
     EXPECT_EQ(cat.waitFor("CMD_playerdisconnected"), "CMD_playerdisconnected+3+Bob");
     EXPECT_TRUE(host.running());

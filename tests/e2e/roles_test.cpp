@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/program.h"
+#include "tests/e2e/xdisplay.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/peer.h"
 
@@ -105,7 +106,8 @@ TEST(Roles, AFailedListenIsShownAndTheRestOfTheRoleIsSkipped) {
     Program quivelo("quivelo");
     quivelo.start({"Ann", "127.0.0.1", "true"});
     ASSERT_TRUE(waitUntil(
-        [&] { return quivelo.errors().contains("Listen - Error Binding Socket"); }, 10000));
+        [&] { return quivelo.errors().contains("Another program is using port 7775"); }, 10000))
+        << quivelo.errors().toStdString();
     spin(300);
     EXPECT_TRUE(quivelo.running()) << "the window stays open";
     EXPECT_EQ(occupied.connections(), 0) << "the client is not connected";
@@ -122,12 +124,23 @@ TEST(Roles, AnUnknownHostNameIsShown) {
     EXPECT_TRUE(quivelo.running());
 }
 
-TEST(Roles, TheHostClosingTheConnectionEndsTheProgram) {
+TEST(Roles, TheHostClosingTheConnectionIsExplainedAndClosingTheBoxEndsTheProgram) {
+    XDisplay x;
+    if (!x.ready()) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps installs them)";
     TestListener host(kGamePort), lobby(kLobbyPort);
     Program quivelo("quivelo");
+    quivelo.setEnvironment("QT_QPA_PLATFORM", "xcb");
+    quivelo.setEnvironment("DISPLAY", x.name());
     quivelo.start({"Ann", "127.0.0.1", "false"});
     ASSERT_TRUE(waitUntil([&] { return host.connections() == 1; }, 10000));
+    host.socket(0)->write(QByteArray("CMD_sendlogininfo+1") + kEnd);
+    ASSERT_TRUE(waitUntil([&] { return host.received(0).contains("CMD_logininfo"); }));
     host.socket(0)->close();
+    ASSERT_TRUE(waitUntil(
+        [&] { return quivelo.errors().contains("The connection to the host was lost."); }, 10000));
+    spin(300);
+    EXPECT_TRUE(quivelo.running()) << "the program waits until the player has read it";
+    x.keys({"Return"});
     ASSERT_TRUE(quivelo.waitForExit(5000));
     EXPECT_EQ(quivelo.exitCode(), 0);
 }

@@ -208,15 +208,16 @@ TEST_F(HostTest, ANewcomerInTheSeatWhoseTurnRunsSeesTheDiceAndFinishesTheTurn) {
     auto c = connect(&seat);
     ASSERT_EQ(seat, 2);
     c->send(loginMessage(2, "cat"));
-    ASSERT_FALSE(c->waitFor("CMD_nextplayer").isEmpty());
+    ASSERT_FALSE(c->waitFor("CMD_placedice+2+4+").isEmpty());
     QList<QByteArray> after;
     for (const QByteArray& m : c->messages())
         if (!m.startsWith("CMD_loadboard") && !m.startsWith("CMD_newplayerinfo") &&
             !m.startsWith("CMD_existingplayers") && !m.startsWith("CMD_sendlogininfo"))
             after << m;
-    EXPECT_EQ(after, QList<QByteArray>({"CMD_thedart+1+2+1+2+1+6+6+6+5+5+5+4+",
+    // In the order a client present all along saw them.
+    EXPECT_EQ(after, QList<QByteArray>({"CMD_nextplayer+2", "CMD_thedart+1+2+1+2+1+6+6+6+5+5+5+4+",
                                         "CMD_placedice+2+1+1+2+1", "CMD_placedice+2+3+2+2+2",
-                                        "CMD_placedice+2+4+3+2+3", "CMD_nextplayer+2"}));
+                                        "CMD_placedice+2+4+3+2+3"}));
     c->send("CMD_autoplace+2");
     EXPECT_EQ(a->waitFor("CMD_endturn").left(15), "CMD_endturn+2+0");
 }

@@ -310,3 +310,63 @@ TEST_F(HostTest, AGameThatCanNoLongerBeWonEndsWithTheTiedPlayers) {
     EXPECT_EQ(rolls, 14);
     EXPECT_FALSE(server.gameon());
 }
+
+TEST_F(HostTest, WatchersAreToldWhoseTurnItIsAndALateWatcherIsToldTheRunningTurn) {
+    server.setComputerPlayInterval(60000);
+    fixDice(kRoll);
+    std::vector<std::unique_ptr<TestClient>> players;
+    for (const char* name : {"ann", "bob", "cat", "dan"})
+        players.push_back(join(name));
+    auto eve = join("eve");  // seat 5: watches
+    seedPick(4);             // ann first
+    players[0]->send("CMD_startgame+1+n");
+    EXPECT_EQ(eve->waitFor("CMD_nextplayer"), "CMD_nextplayer+1");
+    players[0]->send("CMD_throwdarts+1");
+    players[0]->send("CMD_placedice+1+5+1+1");
+    ASSERT_FALSE(eve->waitFor("CMD_placedice").isEmpty());
+
+    // A watcher who comes now sees the turn as eve saw it, in the same order.
+    int seat = 0;
+    auto fay = connect(&seat);
+    ASSERT_EQ(seat, 6);
+    fay->send(loginMessage(6, "fay"));
+    ASSERT_FALSE(fay->waitFor("CMD_placedice").isEmpty());
+    QList<QByteArray> turn;
+    for (const QByteArray& m : fay->messages())
+        if (m.startsWith("CMD_nextplayer") || m.startsWith("CMD_thedart") ||
+            m.startsWith("CMD_placedice"))
+            turn << m;
+    EXPECT_EQ(turn, QList<QByteArray>({"CMD_nextplayer+1", "CMD_thedart+3+1+5+2+6+2+4+1+6+5+3+4+",
+                                       "CMD_placedice+1+6+5+1+1"}));
+    players[0]->send("CMD_autoplace+1");
+    EXPECT_EQ(fay->waitFor("CMD_nextplayer"), "CMD_nextplayer+2");
+}
+
+TEST_F(HostTest, ATeamWinNamesOnlyThePartnersStillInTheGame) {
+    // Seats 1 and 3 close three numbers a turn and then score on 20s; seats 2
+    // and 4 never mark. Cat, seat 1's partner, leaves at once.
+    const std::vector<std::vector<int>> darts = {
+        {3, 3, 3, 6, 4, 4, 4, 4, 5, 4, 4, 4}, {6, 4, 4, 4, 6, 5, 4, 4, 5, 5, 5, 5},
+        {6, 5, 5, 5, 3, 3, 3, 6, 4, 4, 4, 4}, {5, 4, 4, 4, 6, 4, 4, 4, 6, 5, 4, 4},
+        {5, 5, 5, 5, 6, 5, 5, 5, 3, 3, 3, 6}, {4, 4, 4, 4, 5, 4, 4, 4, 6, 4, 4, 4},
+        {6, 5, 4, 4, 5, 5, 5, 5, 6, 5, 5, 5}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}};
+    int teamTurns = 0;
+    server.setRoll([&](rules::TurnState& turn) {
+        const bool scoring = server.currentplayer() % 2 == 1;
+        for (int i = 0; i < rules::kDice; ++i)
+            turn.dice[size_t(i)] = scoring ? darts[size_t(std::min(teamTurns, 7))][size_t(i)] : 1;
+        if (scoring) ++teamTurns;
+    });
+    std::vector<std::unique_ptr<TestClient>> p;
+    for (const char* name : {"ann", "bob", "cat", "dan"})
+        p.push_back(join(name));
+    seedPick(4);
+    p[0]->send("CMD_startgame+1+t");
+    ASSERT_EQ(p[0]->waitFor("CMD_startgame"), "CMD_startgame+1+t");
+    p[2]->socket().abort();
+    ASSERT_EQ(p[0]->waitFor("CMD_playerdisconnected"), "CMD_playerdisconnected+3+cat");
+    p[0]->send("CMD_justwatch+1+1");
+    p[1]->send("CMD_justwatch+2+1");
+    p[3]->send("CMD_justwatch+4+1");
+    EXPECT_EQ(p[1]->waitFor("CMD_winner", 20000), "CMD_winner+ann");
+}

@@ -1,0 +1,68 @@
+#include "client/connectionwatch.h"
+
+#include "client/messagequeue.h"
+#include "client/tchat.h"
+#include "net/protocol.h"
+#include "net/tsock.h"
+#include "platform/messagebox.h"
+
+namespace {
+
+QString farewell(const QByteArray& reason) {
+    if (reason == "removed") return "The host removed you from the game.";
+    return "The host has closed the game.";
+}
+
+}  // namespace
+
+ConnectionWatch::ConnectionWatch(Tchat& window) : w_(window) {
+    connectTimer_.setSingleShot(true);
+    connectTimer_.setInterval(kConnectTimeoutMs);
+    QObject::connect(&connectTimer_, &QTimer::timeout, &w_,
+                     [this] { giveUp("Could not reach a game at %1: no answer."); });
+    w_.sock->OnInfo = [this](TSock* s, TSocketInfo info, const QString& text) {
+        sockInfo(s, info, text);
+    };
+}
+
+void ConnectionWatch::open() {
+    established_ = false;
+    w_.sock->Open();  // a name that cannot be looked up raises, and nothing waits
+    w_.sock->setKeepAlive(keepAlive_.idleS, keepAlive_.intervalS, keepAlive_.probes);
+    connectTimer_.start();
+}
+
+void ConnectionWatch::sockInfo(TSock*, TSocketInfo info, const QString& text) {
+    if (info == TSocketInfo::siConnect) {
+        established_ = true;
+        connectTimer_.stop();
+    } else if (info == TSocketInfo::siError && !established_ && connectTimer_.isActive()) {
+        giveUp(text.contains("WSAECONNREFUSED") ? "No game is hosted at %1."
+                                                : "Could not reach a game at %1: no answer.");
+    } else if (text == "Socket Closed" && established_) {
+        established_ = false;
+        // What the host sent before it closed (its goodbye among it) is handled first.
+        w_.queue().endOfConnection([this] {
+            end(goodbye_.isEmpty() ? QString("The connection to the host was lost.") : goodbye_);
+        });
+    }
+}
+
+void ConnectionWatch::giveUp(const QString& why) {
+    connectTimer_.stop();
+    w_.sock->Close();
+    w_.addlinetochat(why.arg(w_.state().hostaddress), Tchat::systemColour());
+    w_.addlinetochat("File > Join a Game… tries again.", Tchat::systemColour());
+}
+
+void ConnectionWatch::goodbye(const QByteArray& data) {
+    goodbye_ = farewell(protocol::Fields(protocol::Msg::goodbye, data).raw(0));
+}
+
+void ConnectionWatch::end(const QString& text) {
+    if (ending_) return;
+    ending_ = true;
+    w_.state().loggedin = false;
+    platform::messageBox(text);
+    w_.close();
+}
