@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tally/lzrw1.h"
-#include "tally/scratchfile.h"
 #include "tally/stringgrid.h"
+#include "tally/tallystore.h"
 
 namespace {
 
@@ -60,14 +60,8 @@ void printTally(const tally::StringGrid& grid) {
 }
 
 int show(const std::string& path) {
-    tally::ScratchFile text;
-    tally::Tlzrw1 compressor;
-    compressor.InputFile = path;
-    compressor.OutputFile = text.path();
-    compressor.Decompress();
-    tally::StringGrid grid;
-    tally::LoadStringGrid(grid, text.path());
-    printTally(grid);
+    // The window's own reading, so the tool refuses what the window refuses.
+    printTally(tally::TallyStore::readGrid(path));
     return 0;
 }
 

@@ -156,16 +156,25 @@ void Tdownload::Button1Click() {
     hide();  // the solo game is already running behind this window
 }
 
+bool Tdownload::lobbyInstalled() const {
+    return QFileInfo(lobbyPath).isFile();
+}
+
 void Tdownload::Button2Click() {
-    if (!QFileInfo::exists(lobbyPath)) {
-        windowBox(this, platform::BoxKind::Notice,
-                  "Please close the game and open the Vant11 Lobby using the icon on your desktop "
-                  "or using the your Window's start-up menu.");
-        if (onPlayWithOthers) onPlayWithOthers();
+    const bool installed = lobbyInstalled();
+    // Without a lobby the game has its own way to meet others; sending the player
+    // to look for a lobby that is not there would only stop him.
+    if (!installed && onPlayWithOthers) {
+        onPlayWithOthers();
         return;
     }
-    platform::startProgram(lobbyPath);
-    if (onCloseProgram) onCloseProgram();
+    if (installed && platform::startProgram(lobbyPath)) {
+        if (onCloseProgram) onCloseProgram();
+        return;
+    }
+    windowBox(this, platform::BoxKind::Notice,
+              "Please close the game and open the Vant11 Lobby using the icon on your desktop "
+              "or using the your Window's start-up menu.");
 }
 
 void Tdownload::HttpCli1HeaderData() {

@@ -31,9 +31,13 @@ class Tdownload : public QDialog {
     QString lobbyPath = kLobbyPath;
     QString expectedDigest;
 
+    // True when the lobby program is at lobbyPath.
+    bool lobbyInstalled() const;
+
     // Closes the program as "Exit" does, once the installer or the lobby has started.
     std::function<void()> onCloseProgram;
-    // Offers another way to play with others when no lobby is installed.
+    // Offers the game's own way to play with others; "Play with Others" calls it
+    // when no lobby is installed.
     std::function<void()> onPlayWithOthers;
 
     // A download ended in failure or was stopped.

@@ -73,17 +73,22 @@ TallyStore::TallyStore() : grid_(kColumns, 1) {
         grid_.setCell(c, 0, "0");
 }
 
+StringGrid TallyStore::readGrid(const std::string& path) {
+    ScratchFile text;
+    Tlzrw1 doit;
+    doit.InputFile = path;
+    doit.OutputFile = text.path();
+    doit.MaxSize = kMaxGridText;
+    doit.Decompress();
+    StringGrid grid;
+    LoadStringGrid(grid, text.path(), {kColumns, 1, kMaxRows}, "Tally file " + path);
+    return grid;
+}
+
 void TallyStore::load(const std::string& path) {
     if (!fs::exists(path)) return;
     try {
-        ScratchFile text;
-        Tlzrw1 doit;
-        doit.CompressMode = TCompressMode::Fast;
-        doit.InputFile = path;
-        doit.OutputFile = text.path();
-        doit.MaxSize = kMaxGridText;
-        doit.Decompress();
-        LoadStringGrid(grid_, text.path(), {kColumns, 1, kMaxRows}, "Tally file " + path);
+        grid_ = readGrid(path);
     } catch (const std::exception& e) {
         const std::string copy = keepDamaged(path);
         throw ETallyLoad(std::string(e.what()) + "\n\n" +

@@ -23,6 +23,11 @@ class TallyStore {
 
     TallyStore();
 
+    // Reads the grid of a tally file within the limits above, with no side effects:
+    // a file that cannot be decompressed or lies outside them throws with the reason.
+    // Everything that reads a tally file goes through here.
+    static StringGrid readGrid(const std::string& path);
+
     StringGrid& grid() { return grid_; }
     const StringGrid& grid() const { return grid_; }
     int opponents() const { return grid_.rowCount() - 1; }

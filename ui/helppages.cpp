@@ -2,10 +2,16 @@
 
 namespace {
 
+// A line that ends in a blank runs on into the next one of its paragraph: the page
+// wraps its paragraphs at its own width, so no line is wider than the page.
 QString page(const QString& title, std::initializer_list<const char*> lines) {
     QString text = title + "\n\n";
-    for (const char* l : lines)
-        text += QString::fromUtf8(l) + "\n";
+    for (auto l = lines.begin(); l != lines.end(); ++l) {
+        const QString line = QString::fromUtf8(*l);
+        text += line;
+        const bool runsOn = line.endsWith(' ') && l + 1 != lines.end() && **(l + 1) != '\0';
+        if (!runsOn) text += "\n";
+    }
     return text;
 }
 
@@ -58,8 +64,33 @@ const std::vector<HelpPage>& helpPages() {
               {"Quivelo plays like a game of darts with dice: twelve dice make three ",
                "darts, and the card of 15 to 20 and the bull is marked and scored as ",
                "in the pub game of cricket.", "", "Version history", "",
-               "2.0.10  Computer opponent Vuzi in solo games, team games, spies,",
-               "        phrase buttons and the tally of games against your opponents."})},
+               "2.0.10  Computer opponent Vuzi in solo games, team games, spies, ",
+               "phrase buttons and the tally of games against your opponents."})},
+        {6, "Friends",
+         page("Friends", {"You can play with friends without the lobby: one of you hosts a game ",
+                          "and the others join it. Up to four play; up to five more may join ",
+                          "and watch.",
+                          "",
+                          "  Hosting: choose File → Host a Game…, type your name and press ",
+                          "Host. The window lists the addresses of this computer under \"Others ",
+                          "join your game at\"; give your friends one of them. The game closes ",
+                          "and starts again as the host of a new game. When everybody has ",
+                          "joined, press Start Game.",
+                          "",
+                          "  Joining: choose File → Join a Game…, type your name and the ",
+                          "address your friend gave you and press Join. The game closes and ",
+                          "starts again in your friend's game. Your name and the last address ",
+                          "are offered again the next time.",
+                          "",
+                          "  The Play with Others button of the download window offers the ",
+                          "same choice.",
+                          "",
+                          "  Port 7775: the game is played over TCP port 7775 of the host's ",
+                          "computer, and your friends must be able to reach it there. A ",
+                          "firewall on the host's computer must let connections to port 7775 ",
+                          "through. Friends outside the host's own network use the address ",
+                          "of the host's router, which must forward port 7775 to the host's ",
+                          "computer."})},
     };
     return pages;
 }

@@ -3,7 +3,8 @@
 #include <QString>
 #include <vector>
 
-// The texts of the help pages, by page number.
+// The texts of the help pages, by page number: a title line, an empty line, then
+// one line for each paragraph.
 struct HelpPage {
     int number;
     QString title;

@@ -47,9 +47,9 @@ Thelp::Thelp(QWidget* parent) : QDialog(parent) {
         auto* memo = new QPlainTextEdit(p.text, pages_);
         memo->setObjectName(QString("memo%1").arg(p.number));
         memo->setReadOnly(true);
-        // The page texts are broken into lines already; wrapping them again would
-        // break every long line in two, so a wide line scrolls sideways instead.
-        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Paragraphs wrap at the page's width, so nothing needs a sideways scroll.
+        memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        memo->setWordWrapMode(QTextOption::WordWrap);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setStyleSheet("background: white; color: black; font-size: 8pt;");
         memo->setProperty("page", p.number);
@@ -57,8 +57,8 @@ Thelp::Thelp(QWidget* parent) : QDialog(parent) {
     }
 
     int top = 8;
-    for (const char* caption :
-         {"Overview", "Connecting", "Game Play", "Scoring", "Documentation", "License"}) {
+    for (const char* caption : {"Overview", "Connecting", "Game Play", "Scoring", "Documentation",
+                                "License", "Friends"}) {
         int number = 0;
         for (const HelpPage& p : helpPages())
             if (p.title == caption) number = p.number;

@@ -135,8 +135,7 @@ TEST_F(SoloTest, PlayWithOthersWithoutALobbyOffersTheDialogOverTheDownloadWindow
     download->lobbyPath = folder.filePath("no-lobby");
     download->show();
     QTest::mouseClick(download->Button2, Qt::LeftButton);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith("Please close the game"));
+    EXPECT_EQ(boxes, QStringList{}) << "no lobby message before the dialog";
     auto* dialog = download->findChild<HostJoinDialog*>();
     ASSERT_TRUE(dialog) << "the dialog is the download window's own, so it opens above it";
     EXPECT_TRUE(dialog->isVisible());

@@ -85,6 +85,15 @@ class DownloadTest : public ::testing::Test {
         waitUntil([&] { return args.exists() && args.size() > 0; }, waitMs);
         return args.open(QIODevice::ReadOnly) ? args.readAll() : QByteArray();
     }
+    // Stands in for an installed lobby at the window's lobby path.
+    void writeLobby(const QByteArray& content, QFile::Permissions extra = {}) {
+        window->lobbyPath = folder.filePath("Vant11Lobby");
+        QFile lobby(window->lobbyPath);
+        ASSERT_TRUE(lobby.open(QIODevice::WriteOnly));
+        lobby.write(content);
+        lobby.close();
+        lobby.setPermissions(lobby.permissions() | extra);
+    }
     QString info() const { return window->infolabel->text(); }
     QString info3() const { return window->infolabel3->text(); }
     bool buttonsIdle() const {
@@ -243,7 +252,14 @@ TEST_F(DownloadTest, PlaySoloHidesTheWindow) {
     EXPECT_EQ(closes, 0);
 }
 
-TEST_F(DownloadTest, PlayWithOthersWithoutALobbyShowsTheMessageThenOffersToHostOrJoin) {
+TEST_F(DownloadTest, PlayWithOthersOffersToHostOrJoinUnlessAnInstalledLobbyFailsToStart) {
+    QTest::mouseClick(window->Button2, Qt::LeftButton);
+    EXPECT_EQ(boxes, QStringList{}) << "no lobby to send the player to";
+    EXPECT_EQ(offers, 1);
+    EXPECT_EQ(closes, 0);
+
+    // A lobby that is there but cannot run: the player is sent to start it himself.
+    writeLobby("");
     QTest::mouseClick(window->Button2, Qt::LeftButton);
     EXPECT_EQ(boxes, QStringList{"Please close the game and open the Vant11 Lobby using the icon "
                                  "on your desktop or using the your Window's start-up menu."});
@@ -252,12 +268,8 @@ TEST_F(DownloadTest, PlayWithOthersWithoutALobbyShowsTheMessageThenOffersToHostO
 }
 
 TEST_F(DownloadTest, PlayWithOthersStartsAnInstalledLobbyAndCloses) {
-    window->lobbyPath = folder.filePath("Vant11Lobby");
-    QFile lobby(window->lobbyPath);
-    ASSERT_TRUE(lobby.open(QIODevice::WriteOnly));
-    lobby.write("#!/bin/sh\necho \"started $#\" > \"$(dirname \"$0\")/args.txt\"\n");
-    lobby.close();
-    lobby.setPermissions(lobby.permissions() | QFile::ExeOwner);
+    writeLobby("#!/bin/sh\necho \"started $#\" > \"$(dirname \"$0\")/args.txt\"\n",
+               QFile::ExeOwner);
     QTest::mouseClick(window->Button2, Qt::LeftButton);
     EXPECT_EQ(installerArguments(), "started 0\n") << "the lobby starts without arguments";
     EXPECT_EQ(closes, 1);
@@ -274,6 +286,7 @@ TEST_F(DownloadTest, ItsMessageBoxesOpenAsItsOwnChildrenAboveIt) {
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         return shown.size() == 2;
     });
+    writeLobby("");  // there, but it cannot run
     QTest::mouseClick(window->Button2, Qt::LeftButton);
     ASSERT_TRUE(QDir(folder.path()).mkdir("setup.sh"));
     download(server.url("/setup.sh"));

@@ -2,7 +2,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
+#include <string>
 
 #include "tests/tally/testdata.h"
 
@@ -84,4 +86,30 @@ TEST(TallyTool, ReportsFailuresAndUsage) {
     EXPECT_EQ(runTool("", dir).exitCode, 2);
     EXPECT_EQ(runTool("compress only-one", dir).exitCode, 2);
     EXPECT_NE(runTool("frobnicate a b", dir).err.find("usage: quivelo-tally"), std::string::npos);
+}
+
+TEST(TallyTool, ShowRefusesCraftedFilesWithTheWindowsLimits) {
+    tallytest::ScratchDir dir;
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a million rows and no columns", "0\r\n1000000\r\n", "column count 0 is not 9"},
+        {"32 MiB of line ends", "9\r\n1000000\r\n" + std::string(32 << 20, '\n'),
+         "more than the 1048576 allowed"},
+        {"one row over the limit", "9\r\n10001\r\n" + std::string(9 * 10001, '\n'),
+         "row count 10001 is out of range"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir.file("crafted.tld");
+        tallytest::writeTally(file, c.text);
+        const Result r = runTool("show '" + file + "'", dir);
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(file), std::string::npos) << c.what << ": names the file";
+        EXPECT_TRUE(r.out.empty()) << c.what << ": " << r.out.size() << " bytes shown";
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("crafted.tld.bad"))) << "showing changes nothing";
 }

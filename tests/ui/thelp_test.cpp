@@ -1,11 +1,14 @@
 // The help window: its pages, its page buttons and "About".
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include "ui/helppages.h"
 #include "ui/thelp.h"
@@ -73,22 +76,35 @@ TEST(Help, ReopeningKeepsThePageLastShown) {
     EXPECT_EQ(help.label_caption->text(), "License");
 }
 
-TEST(Help, EveryLineOfEveryPageStaysOneLineOnScreen) {
+TEST(Help, EveryPageReadsWithoutSidewaysScrolling) {
     Thelp help;
     help.show();
+    ASSERT_EQ(helpPages().size(), 7u);
+    EXPECT_EQ(helpPages().back().title, "Friends") << "the page on friends follows the others";
     for (const HelpPage& page : helpPages()) {
         auto* memo = help.findChild<QPlainTextEdit*>(QString("memo%1").arg(page.number));
         ASSERT_TRUE(memo);
         click(help, page.title);
+        ASSERT_TRUE(memo->isVisible()) << page.title.toStdString();
+        EXPECT_EQ(help.label_caption->text(), page.title);
+        EXPECT_TRUE(memo->toPlainText().startsWith(page.title + "\n\n"));
+        const qreal width = memo->viewport()->width();
         QTextDocument* doc = memo->document();
-        int lines = 0;
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-            ASSERT_TRUE(b.layout());
-            EXPECT_EQ(b.layout()->lineCount(), 1)
-                << page.title.toStdString() << ": \"" << b.text().toStdString() << "\"";
-            ++lines;
+        int blocks = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next(), ++blocks) {
+            doc->documentLayout()->blockBoundingRect(b);  // lays the block out
+            const QTextLayout* layout = b.layout();
+            ASSERT_TRUE(layout);
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const std::string where =
+                    page.title.toStdString() + ": \"" +
+                    b.text().mid(line.textStart(), line.textLength()).toStdString() + "\"";
+                EXPECT_LE(line.naturalTextWidth(), width) << where;
+            }
         }
-        EXPECT_EQ(lines, page.text.count('\n') + 1) << page.title.toStdString();
+        EXPECT_EQ(blocks, page.text.count('\n') + 1) << page.title.toStdString();
+        EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0) << page.title.toStdString();
     }
 }
 
@@ -96,7 +112,7 @@ TEST(Help, EveryPageButtonCaptionFits) {
     Thelp help;
     help.show();
     for (const char* caption : {"Overview", "Connecting", "Game Play", "Scoring", "Documentation",
-                                "License", "About", "Done"}) {
+                                "License", "Friends", "About", "Done"}) {
         QPushButton* b = pageButton(help, caption);
         ASSERT_TRUE(b) << caption;
         EXPECT_LE(b->sizeHint().width(), b->width()) << caption;
