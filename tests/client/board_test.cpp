@@ -5,6 +5,7 @@
 
 #include "client/diceboard.h"
 #include "client/tchat.h"
+#include "host/random.h"
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
 
@@ -95,6 +96,29 @@ TEST_F(BoardTest, ADieScattersWithinThePanel) {
         EXPECT_LT(die->x() + 32, panel->width() + 40);
         EXPECT_GE(die->y(), panel->height() / 7 - 32);
         EXPECT_LE(die->y(), 7 * (panel->height() / 7) - 32 + 7);
+    }
+}
+
+TEST_F(BoardTest, EveryRollLiesWholeAndApartOnThePanel) {
+    hostSendsAll({"CMD_nextplayer+1"});
+    const QWidget* panel = w().control<QWidget>("panel_dicepanel");
+    for (int wider : {0, 500}) {
+        w().resize(w().width() + wider, w().height());
+        spin(20);
+        ASSERT_GE(panel->width(), 386 + wider);
+        for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+            rng::setRandomSeed(seed * 2654435761u);
+            hostSendsAll({kRoll});
+            for (int i = 1; i <= 12; ++i) {
+                const QRect die = w().control<QWidget>("image_dice", i)->geometry();
+                ASSERT_TRUE(panel->rect().contains(die))
+                    << "die " << i << " at " << die.x() << "," << die.y() << ", seed " << seed
+                    << ", panel " << panel->width() << "x" << panel->height();
+                for (int j = 1; j < i; ++j)
+                    ASSERT_FALSE(die.intersects(w().control<QWidget>("image_dice", j)->geometry()))
+                        << "dice " << j << " and " << i << ", seed " << seed;
+            }
+        }
     }
 }
 
