@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "client/dicescatter.h"
 #include "client/imagelists.h"
 #include "client/scorecards.h"
 #include "client/seating.h"
@@ -19,11 +20,6 @@ using protocol::Fields;
 using protocol::Msg;
 
 namespace {
-
-// Each die keeps to its own column and band of the panel; the rest is chance.
-constexpr std::array<int, 12> kColumnFactor = {6, 4, 5, 1, 2, 8, 3, 6, 7, 7, 5, 2};
-constexpr std::array<bool, 12> kUpperBand = {true, false, true, false, true,  false,
-                                             true, false, true, false, false, false};
 
 // Where the dart picture sits on the dartboard for the numbers 1 to 20.
 constexpr std::array<QPoint, 20> kNumberPlaces = {
@@ -123,12 +119,10 @@ void DiceBoard::button_autoplaceClick() {
 
 void DiceBoard::placeDie(int die) {
     const QWidget* panel = w_.control<QWidget>("panel_dicepanel");
-    const int W = panel->width(), H = panel->height();
-    const size_t i = size_t(die - 1);
-    const int left = 106 + kColumnFactor[i] * ((W - 170) / 8) + rng::randomBelow(10);
-    const int row = kUpperBand[i] ? 1 + rng::randomBelow(3) : 4 + rng::randomBelow(4);
-    const int top = row * (H / 7) - 32 + rng::randomBelow(8);
-    w_.control<QWidget>("image_dice", die)->move(left, top);
+    QWidget* picture = w_.control<QWidget>("image_dice", die);
+    const DieSpot at =
+        scatterDie(die, panel->width(), panel->height(), picture->width(), rng::randomBelow);
+    picture->move(at.left, at.top);
 }
 
 void DiceBoard::loaddice(const QByteArray& data) {

@@ -1,5 +1,6 @@
 #include "client/scorecards.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 #include "client/diceboard.h"
@@ -16,6 +17,38 @@ using protocol::Msg;
 namespace {
 constexpr int kClosed = 3;
 constexpr int kBullColumn = 6;
+constexpr double kSmallestScorePoints = 5;
+
+bool wholeIn(const QFontMetrics& fm, const QString& text, int width) {
+    const QRect ink = fm.boundingRect(text);
+    return ink.left() >= 0 && ink.right() < width && fm.horizontalAdvance(text) <= width;
+}
+
+// The font that shows the text whole in the label with the tallest digits; among
+// equally tall ones the least condensed, then the largest, so short scores keep
+// the design size and face.
+QFont fittedFont(const QLabel& label, const QString& text) {
+    QFont best, smallest;
+    int bestHeight = -1, bestStretch = 0;
+    for (double points = ScoreCards::kScorePoints; points >= kSmallestScorePoints; points -= 0.5)
+        for (int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
+            QFont f = label.font();
+            f.setPointSizeF(points);
+            f.setStretch(stretch);
+            smallest = f;
+            const QFontMetrics fm(QFont(f, &label));
+            if (!wholeIn(fm, text, label.width())) continue;
+            if (points == ScoreCards::kScorePoints && stretch == QFont::Unstretched) return f;
+            const int height = fm.tightBoundingRect(text).height();
+            if (height > bestHeight || (height == bestHeight && stretch > bestStretch)) {
+                best = f;
+                bestHeight = height;
+                bestStretch = stretch;
+            }
+        }
+    return bestHeight < 0 ? smallest : best;  // only past six digits
+}
+
 }  // namespace
 
 ScoreCards::ScoreCards(Tchat& window) : w_(window) {
@@ -60,7 +93,13 @@ void ScoreCards::endturn(const QByteArray& data) {
     const int seat = f.number(0);
     const int score = f.number(1);  // the darts were marked one by one as they landed
     if (seat < 1 || seat > 4) return;
-    w_.control<QLabel>("label_score", seat)->setText(QString::number(score));
+    showScore(seat, QString::number(score));
+}
+
+void ScoreCards::showScore(int seat, const QString& score) {
+    auto* label = w_.control<QLabel>("label_score", seat);
+    label->setText(score);
+    label->setFont(fittedFont(*label, score));
 }
 
 void ScoreCards::winner(const QByteArray& data) {

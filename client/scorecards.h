@@ -18,6 +18,11 @@ class ScoreCards {
     void endturn(const QByteArray& data);
     void winner(const QByteArray& data);
     void redraw(int seat);
+    // Shows a score in the seat's label, in a smaller or narrower face where the
+    // design size would cut it.
+    void showScore(int seat, const QString& score);
+
+    static constexpr int kScorePoints = 12;
 
   private:
     Tchat& w_;

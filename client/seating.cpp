@@ -101,7 +101,7 @@ void Seating::loadboard(const QByteArray& data) {
     const int marks = f.number(2);
     if (!isPlayerSeat(seat) || number < 15 || number > 21) return;
     w_.state().cardmarks[seat - 1][number - 15] = qBound(0, marks, 3);
-    w_.control<QLabel>("label_score", seat)->setText(f.text(3));
+    w_.scorecards().showScore(seat, f.text(3));
     w_.scorecards().redraw(seat);
 }
 
@@ -127,7 +127,7 @@ void Seating::clearall() {
     w_.JustWatch1->setChecked(false);
     for (int n = 1; n <= 4; ++n) {
         w_.scorecards().redraw(n);
-        w_.control<QLabel>("label_score", n)->setText("0");
+        w_.scorecards().showScore(n, "0");
     }
     w_.diceboard().cleardarts();  // also hides the thrown darts
 }

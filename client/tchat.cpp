@@ -166,7 +166,7 @@ void Tchat::buildControls() {
         setPointSize(name, 10);
         auto* score = control<QLabel>("label_score", n);
         score->setText("0");
-        setPointSize(score, 12);
+        setPointSize(score, ScoreCards::kScorePoints);
         auto* eyes = control<ui::PictureBox>("image_eyes", n);
         eyes->setPicture(ui::picture("eyes.jpg"));
         eyes->hide();

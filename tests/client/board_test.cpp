@@ -5,6 +5,7 @@
 
 #include "client/diceboard.h"
 #include "client/tchat.h"
+#include "host/random.h"
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
 
@@ -96,6 +97,55 @@ TEST_F(BoardTest, ADieScattersWithinThePanel) {
         EXPECT_GE(die->y(), panel->height() / 7 - 32);
         EXPECT_LE(die->y(), 7 * (panel->height() / 7) - 32 + 7);
     }
+}
+
+TEST_F(BoardTest, EveryRollLiesWholeAndApartOnThePanel) {
+    hostSendsAll({"CMD_nextplayer+1"});
+    const QWidget* panel = w().control<QWidget>("panel_dicepanel");
+    for (int wider : {0, 500}) {
+        w().resize(w().width() + wider, w().height());
+        spin(20);
+        ASSERT_GE(panel->width(), 386 + wider);
+        for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+            rng::setRandomSeed(seed * 2654435761u);
+            hostSendsAll({kRoll});
+            for (int i = 1; i <= 12; ++i) {
+                const QRect die = w().control<QWidget>("image_dice", i)->geometry();
+                ASSERT_TRUE(panel->rect().contains(die))
+                    << "die " << i << " at " << die.x() << "," << die.y() << ", seed " << seed
+                    << ", panel " << panel->width() << "x" << panel->height();
+                for (int j = 1; j < i; ++j)
+                    ASSERT_FALSE(die.intersects(w().control<QWidget>("image_dice", j)->geometry()))
+                        << "dice " << j << " and " << i << ", seed " << seed;
+            }
+        }
+    }
+}
+
+TEST_F(BoardTest, ScoresOfUpToSixDigitsShowWhole) {
+    auto label = [this](int seat) { return w().control<QLabel>("label_score", seat); };
+    auto whole = [&](int seat) {
+        const QFontMetrics fm = label(seat)->fontMetrics();
+        const QString score = label(seat)->text();
+        const QRect ink = fm.boundingRect(score);
+        const int needed = qMax(fm.horizontalAdvance(score), ink.right() + 1);
+        return ::testing::AssertionResult(ink.left() >= 0 && needed <= label(seat)->width())
+               << "\"" << score.toStdString() << "\" needs " << needed;
+    };
+    auto designFont = [&](int seat) {
+        return label(seat)->font().pointSizeF() == 12 &&
+               label(seat)->font().stretch() == QFont::Unstretched;
+    };
+    hostSendsAll({"CMD_endturn+1+80+6+18+18", "CMD_endturn+2+1043+6+18+18",
+                  "CMD_endturn+3+999+6+18+18", "CMD_loadboard+4+15+1+987654"});
+    EXPECT_EQ(text("label_score4"), "987654");
+    for (int seat = 1; seat <= 4; ++seat)
+        EXPECT_TRUE(whole(seat)) << "seat " << seat;
+    EXPECT_TRUE(designFont(1)) << "a short score keeps the panel's look";
+
+    hostSendsAll({"CMD_startgame+1+n"});
+    EXPECT_EQ(text("label_score4"), "0");
+    EXPECT_TRUE(designFont(4)) << "a new game shows its scores at the design size again";
 }
 
 TEST_F(BoardTest, AClickAsksForTheFirstFreeSlot) {
