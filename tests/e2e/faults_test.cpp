@@ -99,7 +99,7 @@ TEST(Faults, APlayerKilledInHisOwnTurnInSeatsTwoToFourDoesNotStopTheGame) {
     EXPECT_TRUE(host.running());
 }
 
-TEST(Faults, WhenTheHostIsKilledEveryJoinedProgramEnds) {
+TEST(Faults, WhenTheHostIsKilledEveryJoinedProgramEndsOrSaysWhy) {
     Program host("quivelo-host"), quivelo("quivelo"), bot("quivelo-bot");
     host.start({"--port", "7775"});  // the desktop program joins on the standard port
     ASSERT_TRUE(waitUntil([&] { return host.output().contains("listening"); }));
@@ -110,7 +110,10 @@ TEST(Faults, WhenTheHostIsKilledEveryJoinedProgramEnds) {
         << host.errors().toStdString();
     ::kill(pid_t(host.pid()), SIGKILL);
     ASSERT_TRUE(bot.waitForExit(5000)) << "a joined program must not hang";
-    ASSERT_TRUE(quivelo.waitForExit(10000)) << "nor the desktop program";
+    // The desktop program tells its player and ends once he has read it.
+    EXPECT_TRUE(waitUntil(
+        [&] { return quivelo.errors().contains("The connection to the host was lost."); }, 10000))
+        << quivelo.errors().toStdString();
     EXPECT_EQ(bot.exitCode(), 4);
     EXPECT_TRUE(bot.errors().contains("lost the connection to the host"));
 }

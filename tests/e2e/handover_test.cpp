@@ -153,9 +153,13 @@ TEST_F(HandoverTest, JoiningFromPlayWithOthersStartsACopyThatJoinsTheHost) {
     // Whichever of the two reached the host first sits in seat 1.
     ASSERT_TRUE(waitUntil([&] { return bot.output().contains(": Joiner\n"); }, 15000))
         << bot.output().toStdString() << bot.errors().toStdString();
-    // The joined copy ends when its host goes away.
+    // When its host goes away the joined copy says why and waits for the player
+    // to read it; the end of his session then ends it.
     bot.stop();
     host.stop();
+    testsupport::spin(500);
+    EXPECT_FALSE(processGone(newCopy));
+    ::kill(pid_t(newCopy), SIGTERM);
     EXPECT_TRUE(waitUntil([&] { return processGone(newCopy); }, 10000));
 }
 

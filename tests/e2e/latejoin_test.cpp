@@ -31,8 +31,9 @@ TEST_F(LateJoinTest, AWindowJoiningDuringAnotherPlayersTurnThrowsOnItsOwnTurn) {
     createWindows({"Bob", "127.0.0.1", "false"});
     w().startup().setGamePort(port);
     w().show();
-    ASSERT_TRUE(waitUntil([&] { return text("label_turn") == "Ann's turn."; }))
-        << text("label_turn").toStdString() << host.errors().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return state().loggedin; }));
+    EXPECT_TRUE(waitUntil([&] { return text("label_turn") == "Ann's turn."; }))
+        << "a newcomer is told whose turn it is: " << text("label_turn").toStdString();
     ann.send("CMD_throwdarts+1");
     ann.send("CMD_autoplace+1");
     ASSERT_FALSE(ann.waitFor("CMD_nextplayer+2").isEmpty());

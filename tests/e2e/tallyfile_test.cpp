@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <csignal>
+
 #include "tests/e2e/program.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/peer.h"
@@ -60,7 +62,14 @@ TEST(TallyFile, TheSaveAtTheEndSyncsTheFolderAfterTheRename) {
     quivelo.start({"Ann", "127.0.0.1", "false"},
                   {strace, "-f", "-o", log, "-e", "trace=openat,rename,renameat,renameat2,fsync"});
     ASSERT_TRUE(waitUntil([&] { return host.connections() == 1; }, 20000));
-    host.socket(0)->close();  // the host leaves: the program ends normally
+    host.socket(0)->close();  // the host leaves: the player is told why
+    ASSERT_TRUE(waitUntil(
+        [&] { return quivelo.errors().contains("The connection to the host was lost."); }, 20000));
+    // The program ends as a session ends it; strace itself would only let go of it.
+    const QList<QByteArray> traced =
+        contents(QString("/proc/%1/task/%1/children").arg(quivelo.pid())).trimmed().split(' ');
+    ASSERT_EQ(traced.size(), 1);
+    ::kill(pid_t(traced.front().toInt()), SIGTERM);
     ASSERT_TRUE(quivelo.waitForExit(20000));
 
     const QString calls = QString::fromUtf8(contents(log));
