@@ -42,13 +42,6 @@ constexpr std::array<Cell, 12> buildCells() {
 }
 constexpr std::array<Cell, 12> kCells = buildCells();
 
-constexpr int widestRow() {
-    int widest = 0;
-    for (const Cell& c : kCells)
-        widest = std::max(widest, c.count);
-    return widest;
-}
-
 // A place in [low, high) for a die of this size, at random where there is room.
 int jitter(int low, int high, int size, const std::function<int(int)>& randomBelow) {
     return low + randomBelow(std::max(1, high - low - size + 1));
@@ -58,20 +51,15 @@ int jitter(int low, int high, int size, const std::function<int(int)>& randomBel
 
 DieSpot scatterDie(int die, int panelWidth, int panelHeight, int dieSize,
                    const std::function<int(int)>& randomBelow) {
-    int x0 = kLeft, y0 = kTop, x1 = panelWidth - kRight, y1 = panelHeight - kBottom;
-    if (x1 - x0 < widestRow() * dieSize || y1 - y0 < kRows * dieSize) {
-        x0 = 0;  // too narrow or too low: use the whole panel
-        y0 = 0;
-        x1 = panelWidth;
-        y1 = panelHeight;
-    }
+    const int x0 = kLeft, y0 = kTop;
+    const int width = panelWidth - kRight - x0, height = panelHeight - kBottom - y0;
     const Cell& c = kCells[size_t(std::clamp(die, 1, 12) - 1)];
-    const int width = x1 - x0, height = y1 - y0;
     const int left = jitter(x0 + c.index * width / c.count, x0 + (c.index + 1) * width / c.count,
                             dieSize, randomBelow);
     const int top = jitter(y0 + c.row * height / kRows, y0 + (c.row + 1) * height / kRows, dieSize,
                            randomBelow);
-    // In a panel too small for its cells the dice overlap, but stay inside.
+    // The window's smallest panel holds every cell; a smaller one would still keep
+    // the dice inside.
     return {std::max(0, std::min(left, panelWidth - dieSize)),
             std::max(0, std::min(top, panelHeight - dieSize))};
 }

@@ -10,7 +10,6 @@ struct DieSpot {
 
 // Scatters die 1 to 12 over the right-hand part of a panel of this size. Each die
 // keeps to an area of its own, so no two dice ever overlap, and lies at random
-// within it; randomBelow(n) gives 0 to n - 1. A panel too small for twelve dice
-// side by side gets them as far apart as it allows, each still inside it.
+// within it; randomBelow(n) gives 0 to n - 1.
 DieSpot scatterDie(int die, int panelWidth, int panelHeight, int dieSize,
                    const std::function<int(int)>& randomBelow);

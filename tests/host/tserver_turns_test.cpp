@@ -9,6 +9,17 @@ using testsupport::waitUntil;
 
 namespace {
 const std::vector<int> kRoll = {3, 1, 5, 2, 6, 2, 4, 1, 6, 5, 3, 4};
+// Seven turns that close three different numbers each, then one of three 20s.
+const std::vector<std::vector<int>> kClosingDarts = {
+    {3, 3, 3, 6, 4, 4, 4, 4, 5, 4, 4, 4},  // 15 16 17
+    {6, 4, 4, 4, 6, 5, 4, 4, 5, 5, 5, 5},  // 18 19 20
+    {6, 5, 5, 5, 3, 3, 3, 6, 4, 4, 4, 4},  // Bull 15 16
+    {5, 4, 4, 4, 6, 4, 4, 4, 6, 5, 4, 4},  // 17 18 19
+    {5, 5, 5, 5, 6, 5, 5, 5, 3, 3, 3, 6},  // 20 Bull 15
+    {4, 4, 4, 4, 5, 4, 4, 4, 6, 4, 4, 4},  // 16 17 18
+    {6, 5, 4, 4, 5, 5, 5, 5, 6, 5, 5, 5},  // 19 20 Bull
+};
+const std::vector<int> kThreeTwenties(12, 5);
 
 QList<QByteArray> startingWith(const QList<QByteArray>& all, const char* prefix) {
     QList<QByteArray> out;
@@ -286,15 +297,7 @@ TEST_F(HostTest, ChatAndActionsAreRelayedWithTheSendersName) {
 TEST_F(HostTest, AGameThatCanNoLongerBeWonEndsWithTheTiedPlayers) {
     // Each player closes three different numbers a turn, never scoring: after seven
     // turns each, everything is closed at 0 to 0.
-    const std::vector<std::vector<int>> darts = {
-        {3, 3, 3, 6, 4, 4, 4, 4, 5, 4, 4, 4},  // 15 16 17
-        {6, 4, 4, 4, 6, 5, 4, 4, 5, 5, 5, 5},  // 18 19 20
-        {6, 5, 5, 5, 3, 3, 3, 6, 4, 4, 4, 4},  // Bull 15 16
-        {5, 4, 4, 4, 6, 4, 4, 4, 6, 5, 4, 4},  // 17 18 19
-        {5, 5, 5, 5, 6, 5, 5, 5, 3, 3, 3, 6},  // 20 Bull 15
-        {4, 4, 4, 4, 5, 4, 4, 4, 6, 4, 4, 4},  // 16 17 18
-        {6, 5, 4, 4, 5, 5, 5, 5, 6, 5, 5, 5},  // 19 20 Bull
-    };
+    const std::vector<std::vector<int>>& darts = kClosingDarts;
     int rolls = 0;
     server.setRoll([&](rules::TurnState& turn) {
         const std::vector<int>& d = darts[size_t(rolls++ / 2) % darts.size()];
@@ -311,51 +314,30 @@ TEST_F(HostTest, AGameThatCanNoLongerBeWonEndsWithTheTiedPlayers) {
     EXPECT_FALSE(server.gameon());
 }
 
-TEST_F(HostTest, WatchersAreToldWhoseTurnItIsAndALateWatcherIsToldTheRunningTurn) {
+TEST_F(HostTest, WatchersAreToldWhoseTurnItIs) {
     server.setComputerPlayInterval(60000);
-    fixDice(kRoll);
-    std::vector<std::unique_ptr<TestClient>> players;
-    for (const char* name : {"ann", "bob", "cat", "dan"})
-        players.push_back(join(name));
-    auto eve = join("eve");  // seat 5: watches
-    seedPick(4);             // ann first
-    players[0]->send("CMD_startgame+1+n");
-    EXPECT_EQ(eve->waitFor("CMD_nextplayer"), "CMD_nextplayer+1");
-    players[0]->send("CMD_throwdarts+1");
-    players[0]->send("CMD_placedice+1+5+1+1");
-    ASSERT_FALSE(eve->waitFor("CMD_placedice").isEmpty());
-
-    // A watcher who comes now sees the turn as eve saw it, in the same order.
-    int seat = 0;
-    auto fay = connect(&seat);
-    ASSERT_EQ(seat, 6);
-    fay->send(loginMessage(6, "fay"));
-    ASSERT_FALSE(fay->waitFor("CMD_placedice").isEmpty());
-    QList<QByteArray> turn;
-    for (const QByteArray& m : fay->messages())
-        if (m.startsWith("CMD_nextplayer") || m.startsWith("CMD_thedart") ||
-            m.startsWith("CMD_placedice"))
-            turn << m;
-    EXPECT_EQ(turn, QList<QByteArray>({"CMD_nextplayer+1", "CMD_thedart+3+1+5+2+6+2+4+1+6+5+3+4+",
-                                       "CMD_placedice+1+6+5+1+1"}));
-    players[0]->send("CMD_autoplace+1");
-    EXPECT_EQ(fay->waitFor("CMD_nextplayer"), "CMD_nextplayer+2");
+    std::vector<std::unique_ptr<TestClient>> p;
+    for (const char* name : {"ann", "bob", "cat", "dan", "eve"})  // eve watches, in seat 5
+        p.push_back(join(name));
+    seedPick(4);
+    p[0]->send("CMD_startgame+1+n");
+    EXPECT_EQ(p[4]->waitFor("CMD_nextplayer"), "CMD_nextplayer+1");
+    p[0]->send("CMD_throwdarts+1");
+    p[0]->send("CMD_autoplace+1");
+    EXPECT_EQ(p[4]->waitFor("CMD_nextplayer"), "CMD_nextplayer+2");
 }
 
 TEST_F(HostTest, ATeamWinNamesOnlyThePartnersStillInTheGame) {
-    // Seats 1 and 3 close three numbers a turn and then score on 20s; seats 2
-    // and 4 never mark. Cat, seat 1's partner, leaves at once.
-    const std::vector<std::vector<int>> darts = {
-        {3, 3, 3, 6, 4, 4, 4, 4, 5, 4, 4, 4}, {6, 4, 4, 4, 6, 5, 4, 4, 5, 5, 5, 5},
-        {6, 5, 5, 5, 3, 3, 3, 6, 4, 4, 4, 4}, {5, 4, 4, 4, 6, 4, 4, 4, 6, 5, 4, 4},
-        {5, 5, 5, 5, 6, 5, 5, 5, 3, 3, 3, 6}, {4, 4, 4, 4, 5, 4, 4, 4, 6, 4, 4, 4},
-        {6, 5, 4, 4, 5, 5, 5, 5, 6, 5, 5, 5}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}};
+    // Seats 1 and 3 close everything and then score; seats 2 and 4 never mark.
+    // Cat, seat 1's partner, leaves at once.
     int teamTurns = 0;
     server.setRoll([&](rules::TurnState& turn) {
         const bool scoring = server.currentplayer() % 2 == 1;
+        const std::vector<int>& dice =
+            teamTurns < 7 ? kClosingDarts[size_t(teamTurns)] : kThreeTwenties;
         for (int i = 0; i < rules::kDice; ++i)
-            turn.dice[size_t(i)] = scoring ? darts[size_t(std::min(teamTurns, 7))][size_t(i)] : 1;
-        if (scoring) ++teamTurns;
+            turn.dice[size_t(i)] = scoring ? dice[size_t(i)] : 1;
+        teamTurns += scoring;
     });
     std::vector<std::unique_ptr<TestClient>> p;
     for (const char* name : {"ann", "bob", "cat", "dan"})

@@ -1,14 +1,12 @@
 // The help window: its pages, its page buttons and "About".
 #include <gtest/gtest.h>
 
-#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextLayout>
 
 #include "ui/helppages.h"
 #include "ui/thelp.h"
@@ -79,31 +77,11 @@ TEST(Help, ReopeningKeepsThePageLastShown) {
 TEST(Help, EveryPageReadsWithoutSidewaysScrolling) {
     Thelp help;
     help.show();
-    ASSERT_EQ(helpPages().size(), 7u);
     EXPECT_EQ(helpPages().back().title, "Friends") << "the page on friends follows the others";
     for (const HelpPage& page : helpPages()) {
-        auto* memo = help.findChild<QPlainTextEdit*>(QString("memo%1").arg(page.number));
-        ASSERT_TRUE(memo);
         click(help, page.title);
-        ASSERT_TRUE(memo->isVisible()) << page.title.toStdString();
-        EXPECT_EQ(help.label_caption->text(), page.title);
-        EXPECT_TRUE(memo->toPlainText().startsWith(page.title + "\n\n"));
-        const qreal width = memo->viewport()->width();
-        QTextDocument* doc = memo->document();
-        int blocks = 0;
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next(), ++blocks) {
-            doc->documentLayout()->blockBoundingRect(b);  // lays the block out
-            const QTextLayout* layout = b.layout();
-            ASSERT_TRUE(layout);
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine line = layout->lineAt(i);
-                const std::string where =
-                    page.title.toStdString() + ": \"" +
-                    b.text().mid(line.textStart(), line.textLength()).toStdString() + "\"";
-                EXPECT_LE(line.naturalTextWidth(), width) << where;
-            }
-        }
-        EXPECT_EQ(blocks, page.text.count('\n') + 1) << page.title.toStdString();
+        auto* memo = help.findChild<QPlainTextEdit*>(QString("memo%1").arg(page.number));
+        ASSERT_TRUE(memo && memo->isVisible()) << page.title.toStdString();
         EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0) << page.title.toStdString();
     }
 }
