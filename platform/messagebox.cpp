@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <cstdio>
-#include <utility>
 
 namespace platform {
 
@@ -37,11 +36,13 @@ bool hasGui() {
 
 bool defaultPresenter(BoxKind kind, const QString& text) {
     if (!hasGui()) return kind != BoxKind::Question;
-    const auto [icon, buttons] =
-        kind == BoxKind::Error ? std::pair(QMessageBox::Critical, QMessageBox::Ok)
-        : kind == BoxKind::Question
-            ? std::pair(QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
-            : std::pair(QMessageBox::Information, QMessageBox::Ok);
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if (kind == BoxKind::Error) icon = QMessageBox::Critical;
+    if (kind == BoxKind::Question) {
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No;
+    }
     QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons);
     // In front of every window, the download window (which stays on top) included.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
