@@ -131,6 +131,8 @@ TEST(Roles, TheHostClosingTheConnectionIsExplainedAndClosingTheBoxEndsTheProgram
     Program quivelo("quivelo");
     quivelo.setEnvironment("QT_QPA_PLATFORM", "xcb");
     quivelo.setEnvironment("DISPLAY", x.name());
+    quivelo.setEnvironment("LSAN_OPTIONS",
+                           "suppressions=" QUIVELO_SOURCE_DIR "/tests/fuzz/lsan.supp");
     quivelo.start({"Ann", "127.0.0.1", "false"});
     ASSERT_TRUE(waitUntil([&] { return host.connections() == 1; }, 10000));
     host.socket(0)->write(QByteArray("CMD_sendlogininfo+1") + kEnd);
@@ -142,7 +144,7 @@ TEST(Roles, TheHostClosingTheConnectionIsExplainedAndClosingTheBoxEndsTheProgram
     EXPECT_TRUE(quivelo.running()) << "the program waits until the player has read it";
     x.keys({"Return"});
     ASSERT_TRUE(quivelo.waitForExit(5000));
-    EXPECT_EQ(quivelo.exitCode(), 0);
+    EXPECT_EQ(quivelo.exitCode(), 0) << quivelo.errors().toStdString();
 }
 
 TEST(Roles, ABotJoiningASoloGameTakesSeatTwoFromVuzi) {
