@@ -3,6 +3,9 @@
 #include <exception>
 #include <memory>
 
+#include <QTimer>
+
+#include "client/invitation.h"
 #include "client/tchat.h"
 #include "client/windowset.h"
 #include "platform/application.h"
@@ -12,14 +15,19 @@
 
 int main(int argc, char** argv) {
     platform::Application app(argc, argv);
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    // A second copy brings the first one forward; an invitation link, its only
+    // argument, goes along for the first copy to offer. It reads nothing else.
+    QString link;
+    if (arguments.size() == 1)
+        if (const auto invited = invitation::read(arguments[0]))
+            link = QString::fromStdString(invited->text());
     platform::SingleInstance instance;
-    // A second copy only brings the first one forward; it never reads its arguments.
-    if (instance.CheckPrevInstance("tnav11", true)) return 0;
+    if (instance.CheckPrevInstance("tnav11", true, link)) return 0;
 
     app.setApplicationName("Quivelo");
     app.setQuitOnLastWindowClosed(false);
-    QStringList arguments = app.arguments();
-    arguments.removeFirst();
 
     // A window that cannot be created ends the program, but never without a word.
     std::unique_ptr<WindowSet> windows;
@@ -34,6 +42,10 @@ int main(int argc, char** argv) {
         if (chat->isMinimized()) chat->showNormal();
         chat->raise();
         chat->activateWindow();
+    });
+    // The question waits for the player, so it is asked outside the socket's event.
+    instance.setOnOpen([chat](const QString& text) {
+        QTimer::singleShot(0, chat, [chat, text] { invitation::offerJoin(*chat, text); });
     });
     // The window can close before the event loop runs (a box shown while it first
     // shows, and the program asked to end meanwhile); then there is no loop to quit.

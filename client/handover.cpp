@@ -35,15 +35,18 @@ void setProgram(const QString& path) {
 void offer(Tchat& window, HostJoinDialog::Role role, QWidget* over) {
     auto* dialog = new HostJoinDialog(role, over);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::accepted, &window, [&window, dialog] {
-        Pending& p = pending();
-        p.arguments = dialog->arguments();
-        if (p.program.isEmpty()) p.program = QCoreApplication::applicationFilePath();
-        if (!p.armed) qAddPostRoutine(startAtExit);
-        p.armed = true;
-        window.close();
-    });
+    QObject::connect(dialog, &QDialog::accepted, &window,
+                     [&window, dialog] { restartWith(window, dialog->arguments()); });
     dialog->open();
+}
+
+void restartWith(Tchat& window, const QStringList& arguments) {
+    Pending& p = pending();
+    p.arguments = arguments;
+    if (p.program.isEmpty()) p.program = QCoreApplication::applicationFilePath();
+    if (!p.armed) qAddPostRoutine(startAtExit);
+    p.armed = true;
+    window.close();
 }
 
 bool startPending() {

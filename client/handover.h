@@ -16,6 +16,9 @@ namespace handover {
 // everything it held.
 void offer(Tchat& window, HostJoinDialog::Role role, QWidget* over);
 
+// Closes this copy, which ends it; then a new copy starts with `arguments`.
+void restartWith(Tchat& window, const QStringList& arguments);
+
 // The program that the new copy runs; this program unless set otherwise.
 void setProgram(const QString& path);
 

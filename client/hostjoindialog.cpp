@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <cstdio>
 
+#include "client/invitation.h"
+#include "client/invitationlinks.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -23,6 +25,8 @@ QString problemWith(const QString& name, const QString& address, bool joining) {
     if (!joining) return {};
     if (address.isEmpty()) return "Please type the host's address.";
     if (address.startsWith('-') || address.contains(' ')) return "That is no address.";
+    if (address.startsWith("quivelo:", Qt::CaseInsensitive) && !invitation::read(address))
+        return "That is no game link.";
     return {};
 }
 
@@ -63,6 +67,7 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     addressesLabel = new QLabel(this);
     addressesLabel->setObjectName("addressesLabel");
     addressesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    links = new InvitationLinks(invitation::linksToThisMachine(), this);
     problemLabel = new QLabel(this);
     problemLabel->setObjectName("problemLabel");
     problemLabel->setStyleSheet("color: rgb(255,80,80);");
@@ -80,12 +85,13 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel("Host's address:", this), 3, 0);
     grid->addWidget(addressEdit, 3, 1);
     grid->addWidget(addressesLabel, 4, 0, 1, 2);
-    grid->addWidget(problemLabel, 5, 0, 1, 2);
+    grid->addWidget(links, 5, 0, 1, 2);
+    grid->addWidget(problemLabel, 6, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->addLayout(buttons, 7, 0, 1, 2);
 
     (role == Role::Host ? hostChoice : joinChoice)->setChecked(true);
     connect(hostChoice, &QRadioButton::toggled, this, &HostJoinDialog::showRole);
@@ -100,6 +106,7 @@ void HostJoinDialog::showRole() {
     addressesLabel->setText(hosting ? "Others join your game at:\n" + joinableAddresses()
                                     : QString());
     addressesLabel->setVisible(hosting);
+    links->setVisible(hosting);
     okButton->setText(hosting ? "Host" : "Join");
     problemLabel->clear();
 }

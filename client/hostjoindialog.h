@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class InvitationLinks;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +19,8 @@ class HostJoinDialog : public QDialog {
 
     explicit HostJoinDialog(Role role, QWidget* parent = nullptr);
 
-    // The command line of the copy that takes over: NAME ADDRESS true|false.
+    // The command line of the copy that takes over: NAME ADDRESS true|false
+    // (ADDRESS may be an invitation link, pasted).
     QStringList arguments() const;
 
     QRadioButton* hostChoice = nullptr;
@@ -26,6 +28,7 @@ class HostJoinDialog : public QDialog {
     QLineEdit* nameEdit = nullptr;
     QLineEdit* addressEdit = nullptr;
     QLabel* addressesLabel = nullptr;  // where others find a hosted game
+    InvitationLinks* links = nullptr;  // the same as links to copy
     QLabel* problemLabel = nullptr;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;

@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "client/connectionwatch.h"
+#include "client/invitation.h"
 #include "client/tchat.h"
 #include "client/tspylist.h"
 #include "client/windows.h"
@@ -28,11 +29,21 @@ void Startup::processparams() {
         return;
     }
     w_.addlinetochat("Loading Multi-player Game.. Please Wait.", Tchat::startColour());
+    // An invitation link alone joins its table under the player's usual name.
+    const std::optional<InvitationLink> link = invitation::read(args[0]);
+    if (args.size() == 1 && link) {
+        st.myname = invitation::playerName();
+        joinLink(*link);
+        return;
+    }
     if (args.size() < 3) return;
     st.myname = args[0];
     st.hostaddress = args[1];
+    const std::optional<InvitationLink> address = invitation::read(args[1]);
     if (args[2] == "true")
         hostpress();
+    else if (address)
+        joinLink(*address);  // the host's address given as a link carries its port
     else
         joinpress();
     // The lobby keeps track of its games through this link; nothing is sent on it,
@@ -67,9 +78,18 @@ void Startup::hostpress() {
 }
 
 void Startup::joinpress() {
+    join(port_);
+}
+
+void Startup::joinLink(const InvitationLink& link) {
+    w_.state().hostaddress = QString::fromStdString(link.address);
+    join(link.port);
+}
+
+void Startup::join(std::uint16_t port) {
     ClientState& st = w_.state();
     st.loginname = st.myname;
     w_.sock->setHostName(st.hostaddress);
-    w_.sock->setPortName(QString::number(port_));
+    w_.sock->setPortName(QString::number(port));
     w_.connection().open();
 }

@@ -3,10 +3,12 @@
 #include <cstdint>
 
 class Tchat;
+struct InvitationLink;
 
 // The roles a copy takes from its command line, when the main window is first
 // shown: solo (no arguments: host a game on 127.0.0.1 against the computer), host
-// (three arguments, the third exactly "true") or join (three arguments otherwise).
+// (three arguments, the third exactly "true") or join (three arguments otherwise,
+// or one invitation link; the address may be a link, which then gives the port).
 class Startup {
   public:
     explicit Startup(Tchat& window);
@@ -20,6 +22,9 @@ class Startup {
     std::uint16_t gamePort() const { return port_; }
 
   private:
+    void joinLink(const InvitationLink& link);
+    void join(std::uint16_t port);
+
     Tchat& w_;
     std::uint16_t port_ = 7775;
 };

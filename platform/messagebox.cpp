@@ -102,6 +102,9 @@ void messageBox(const QString& text) {
 }
 
 bool confirmBox(const QString& text) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(text));
+    std::fflush(stderr);
     return present(BoxKind::Question, text);
 }
 

@@ -4,13 +4,20 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
 
 namespace platform {
 
 namespace {
 
 constexpr int kAskTimeoutMs = 2000;
-const QByteArray kRestoreRequest = "restore\n";
+const QByteArray kRestore = "restore";
+const QByteArray kOpen = "open ";
+
+bool printable(const QByteArray& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x21 && c <= 0x7e; });
+}
 
 }  // namespace
 
@@ -23,7 +30,7 @@ QString runtimeFolder() {
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::CheckPrevInstance(const QString& name, bool restore) {
+bool SingleInstance::CheckPrevInstance(const QString& name, bool restore, const QString& openText) {
     const QString base = QDir(runtimeFolder()).filePath(name);
     auto lock = std::make_unique<QLockFile>(base + ".lock");
     lock->setStaleLockTime(0);  // a copy that died leaves a lock whose owner is gone
@@ -33,26 +40,65 @@ bool SingleInstance::CheckPrevInstance(const QString& name, bool restore) {
         QLocalServer::removeServer(base);
         server_->listen(base);
         connect(server_, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* s = server_->nextPendingConnection()) {
-                connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                    if (s->readAll().contains(kRestoreRequest.trimmed()) && onRestore_)
-                        onRestore_();
-                });
-                connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            }
+            while (QLocalSocket* s = server_->nextPendingConnection())
+                accept(s);
         });
         return false;
     }
     if (restore) {
+        const QByteArray request = openText.isEmpty() ? kRestore : kOpen + openText.toUtf8();
         QLocalSocket s;
         s.connectToServer(base);
-        if (s.waitForConnected(kAskTimeoutMs)) {
-            s.write(kRestoreRequest);
+        if (request.size() < kMaxRequest && s.waitForConnected(kAskTimeoutMs)) {
+            s.write(request + '\n');
             s.waitForBytesWritten(kAskTimeoutMs);
             s.disconnectFromServer();
         }
     }
     return true;
+}
+
+void SingleInstance::accept(QLocalSocket* s) {
+    // The socket is the user's own, but any program of his may write to it.
+    if (open_ >= kMaxConnections) {
+        s->abort();
+        s->deleteLater();
+        return;
+    }
+    ++open_;
+    connect(s, &QObject::destroyed, this, [this] { --open_; });
+    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+    connect(s, &QLocalSocket::readyRead, this, [this, s] { read(s); });
+    QTimer::singleShot(kRequestTimeoutMs, s, [s] {
+        s->abort();
+        s->deleteLater();
+    });
+    if (s->bytesAvailable() > 0) read(s);
+}
+
+void SingleInstance::read(QLocalSocket* s) {
+    if (s->property("done").toBool()) return;
+    QByteArray buffer = s->property("buffer").toByteArray();
+    buffer += s->read(kMaxRequest - buffer.size());
+    const int end = buffer.indexOf('\n');
+    if (end < 0 && buffer.size() < kMaxRequest) {
+        s->setProperty("buffer", buffer);
+        return;
+    }
+    s->setProperty("done", true);
+    s->abort();
+    s->deleteLater();
+    if (end >= 0) handle(buffer.left(end));
+}
+
+void SingleInstance::handle(const QByteArray& line) {
+    if (line == kRestore) {
+        if (onRestore_) onRestore_();
+    } else if (line.startsWith(kOpen) && line.size() > kOpen.size() &&
+               printable(line.mid(kOpen.size()))) {
+        if (onRestore_) onRestore_();
+        if (onOpen_) onOpen_(QString::fromLatin1(line.mid(kOpen.size())));
+    }
 }
 
 std::unique_ptr<QLockFile> createNamedMutex(const QString& name) {

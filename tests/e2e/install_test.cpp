@@ -90,7 +90,9 @@ TEST_F(Installed, ACopyThatCannotWriteItsFolderKeepsItsFilesInTheUsersDataFolder
     QString command;
     for (const QByteArray& line : entry.readAll().split('\n'))
         if (line.startsWith("Exec=")) command = QString::fromUtf8(line.mid(5)).trimmed();
-    ASSERT_EQ(command, "quivelo");
+    // %u: an invitation link opened from elsewhere; nothing when started from the menu.
+    ASSERT_EQ(command, "quivelo %u");
+    command = command.section(' ', 0, 0);
 
     // Root may write anywhere, so the program runs as nobody; anyone else finds the
     // installed folder made read-only.

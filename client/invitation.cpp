@@ -1,0 +1,58 @@
+#include "client/invitation.h"
+
+#include <QNetworkInterface>
+
+#include "client/handover.h"
+#include "client/settings.h"
+#include "platform/inifile.h"
+#include "platform/loginname.h"
+#include "platform/messagebox.h"
+
+namespace invitation {
+
+namespace {
+
+constexpr int kMaxName = 24;  // as the dialog takes it
+
+bool asking = false;
+
+}  // namespace
+
+std::optional<InvitationLink> read(const QString& text) {
+    if (text.size() > int(InvitationLink::kMaxLength)) return std::nullopt;
+    return InvitationLink::parse(text.toStdString());
+}
+
+QString playerName() {
+    QString name =
+        platform::settingsFile().readString(Settings::kSection, "Playername", "").trimmed();
+    if (name.isEmpty() || name.startsWith('-')) name = platform::loginName();
+    name = name.left(kMaxName);
+    return name.isEmpty() || name.startsWith('-') ? QStringLiteral("Player") : name;
+}
+
+void offerJoin(Tchat& window, const QString& text) {
+    const std::optional<InvitationLink> link = read(text);
+    if (!link || asking) return;
+    asking = true;
+    const bool yes = platform::confirmBox(
+        QString("Leave this game and join %1?").arg(QString::fromStdString(link->place())));
+    asking = false;
+    if (yes) handover::restartWith(window, {QString::fromStdString(link->text())});
+}
+
+QStringList linksToThisMachine(quint16 port) {
+    QStringList links;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.isLoopback() || a.isLinkLocal()) continue;  // a link-local one needs its interface
+        if (a.protocol() != QAbstractSocket::IPv4Protocol &&
+            a.protocol() != QAbstractSocket::IPv6Protocol)
+            continue;
+        InvitationLink link{a.toString().toStdString(), port};
+        if (InvitationLink::parse(link.text())) links << QString::fromStdString(link.text());
+    }
+    if (links.isEmpty()) links << QString::fromStdString(InvitationLink{"127.0.0.1", port}.text());
+    return links;
+}
+
+}  // namespace invitation

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "net/invitationlink.h"
+
+class Tchat;
+
+// Invitation links on the player's side: a link that names a table, on the command
+// line or sent by a later copy, and the links this machine's addresses give.
+namespace invitation {
+
+// The link `text` names, or nothing when it is not an invitation link.
+std::optional<InvitationLink> read(const QString& text);
+
+// The name a link joins under: the one last confirmed in the host-or-join dialog,
+// or the user's login name.
+QString playerName();
+
+// A later copy was opened with `text`: when it is a link, asks "Leave this game
+// and join ADDRESS?" and on "Yes" hands over to a copy that joins it. One question
+// at a time; links that arrive while it is open are dropped.
+void offerJoin(Tchat& window, const QString& text);
+
+// A link for each address of this machine that others can reach (IPv6 in
+// brackets), or the loopback link when there is none.
+QStringList linksToThisMachine(quint16 port = InvitationLink::kDefaultPort);
+
+}  // namespace invitation

@@ -1,0 +1,83 @@
+// Invitation links come from browsers and chat programs: the reader takes exactly
+// quivelo://ADDRESS[:PORT] and refuses everything else.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/invitationlink.h"
+
+TEST(InvitationLink, ReadsAddressAndPortAndRefusesEverythingElse) {
+    struct Accepted {
+        std::string text, address;
+        int port;
+        std::string canonical;
+    };
+    const Accepted accepted[] = {
+        {"quivelo://192.0.2.7", "192.0.2.7", 7775, "quivelo://192.0.2.7"},
+        {"QuiVelo://192.0.2.7:7776/", "192.0.2.7", 7776, "quivelo://192.0.2.7:7776"},
+        {"quivelo://game-host.example.org:7775", "game-host.example.org", 7775,
+         "quivelo://game-host.example.org"},
+        {"quivelo://[fd77::1]:7775", "fd77::1", 7775, "quivelo://[fd77::1]"},
+        {"quivelo://[2001:db8::42]:65535/", "2001:db8::42", 65535,
+         "quivelo://[2001:db8::42]:65535"},
+        {"quivelo://[::ffff:192.0.2.7]", "::ffff:192.0.2.7", 7775, "quivelo://[::ffff:192.0.2.7]"},
+        {"quivelo://localhost:1", "localhost", 1, "quivelo://localhost:1"},
+    };
+    for (const Accepted& a : accepted) {
+        const auto link = InvitationLink::parse(a.text);
+        ASSERT_TRUE(link) << a.text;
+        EXPECT_EQ(link->address, a.address) << a.text;
+        EXPECT_EQ(link->port, a.port) << a.text;
+        EXPECT_EQ(link->text(), a.canonical) << a.text;
+        EXPECT_TRUE(InvitationLink::parse(link->text())) << "its own text reads back";
+    }
+    const std::string longName = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                 std::string(63, 'c') + "." + std::string(61, 'd');
+    ASSERT_EQ(longName.size(), 253u);
+    EXPECT_TRUE(InvitationLink::parse("quivelo://" + longName + ":7775"));
+
+    const std::string refused[] = {
+        "",
+        "quivelo://",
+        "quivelo:///",
+        "quivelo:192.0.2.7",
+        "http://192.0.2.7",
+        "quivelo//192.0.2.7",
+        "quivelo://ann@192.0.2.7",                         // user info
+        "quivelo://ann:pw@192.0.2.7",                      // user info with a password
+        "quivelo://192.0.2.7/table",                       // a path
+        "quivelo://192.0.2.7//",                           // more than one slash
+        "quivelo://192.0.2.7?x=1",                         // a query
+        "quivelo://192.0.2.7#top",                         // a fragment
+        "quivelo://192.0.2.7:",                            // an empty port
+        "quivelo://192.0.2.7:0",                           // port 0
+        "quivelo://192.0.2.7:65536",                       // past the last port
+        "quivelo://192.0.2.7:077750",                      // six digits
+        "quivelo://192.0.2.7:+77",                         // a sign
+        "quivelo://192.0.2.7:77a",                         // not a number
+        "quivelo://192.0.2.7:7775:1",                      // two ports
+        "quivelo://:7775",                                 // no host
+        "quivelo://fd77::1",                               // IPv6 without brackets
+        "quivelo://[fd77::1",                              // an open bracket
+        "quivelo://[fd77::1]7775",                         // no colon before the port
+        "quivelo://[192.0.2.7]",                           // IPv4 in brackets
+        "quivelo://[fe80::1%25eth0]",                      // a zone
+        "quivelo://[fd77::g]",                             // not hex
+        "quivelo://192.0.2.300",                           // digits that are no IPv4 address
+        "quivelo://-style",                                // an option to the program
+        "quivelo://host-.example",                         // a label ending in "-"
+        "quivelo://a..b",                                  // an empty label
+        "quivelo://host.",                                 // a trailing dot
+        "quivelo://gäste.example",                         // not ASCII
+        "quivelo://192.0.2.7 x",                           // a space
+        "quivelo://192.0.2.7\n",                           // a line break
+        std::string("quivelo://192.0.2.7\0", 20),          // a zero byte
+        "quivelo://%31%39%32.0.2.7",                       // percent escapes
+        " quivelo://192.0.2.7",                            // a leading blank
+        "quivelo://" + std::string(64, 'a') + ".example",  // a label over 63
+        "quivelo://" + longName + "x",                     // a name over 253
+        "quivelo://" + std::string(400, '1'),              // past the length limit
+    };
+    for (const std::string& text : refused)
+        EXPECT_FALSE(InvitationLink::parse(text)) << text;
+}
