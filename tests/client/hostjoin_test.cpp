@@ -2,6 +2,8 @@
 // the main window and the download window offer it.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +13,8 @@
 #include <QTest>
 
 #include "client/hostjoindialog.h"
+#include "client/invitation.h"
+#include "client/invitationlinks.h"
 #include "client/tchat.h"
 #include "download/tdownload.h"
 #include "platform/inifile.h"
@@ -140,4 +144,48 @@ TEST_F(SoloTest, PlayWithOthersWithoutALobbyOffersTheDialogOverTheDownloadWindow
     ASSERT_TRUE(dialog) << "the dialog is the download window's own, so it opens above it";
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->joinChoice->isChecked());
+}
+
+TEST_F(HostJoinTest, EachInvitationLinkOfTheHostCopiesToTheClipboard) {
+    HostJoinDialog dialog(HostJoinDialog::Role::Host);
+    dialog.show();
+    const QStringList expected = invitation::linksToThisMachine();
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_TRUE(dialog.links->isVisible());
+    ASSERT_EQ(dialog.links->copyButtons.size(), expected.size());
+    for (int i = expected.size() - 1; i >= 0; --i) {
+        EXPECT_EQ(dialog.links->linkLabels[i]->text(), expected[i]);
+        EXPECT_TRUE(invitation::read(expected[i])) << expected[i].toStdString();
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(dialog.links->copyButtons[i], Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), expected[i]);
+    }
+    QTest::mouseClick(dialog.joinChoice, Qt::LeftButton);
+    EXPECT_FALSE(dialog.links->isVisible()) << "a joining player has no table to invite to";
+}
+
+TEST_F(HostJoinTest, JoiningTakesAPastedLinkAndRefusesABrokenOne) {
+    const QList<QStringList> pasted = {
+        {"quivelo://[fd77::1]:7776/x", "That is no game link."},
+        {"QUIVELO://192.0.2.7:7776/", ""},
+    };
+    for (const QStringList& p : pasted) {
+        HostJoinDialog dialog(HostJoinDialog::Role::Join);
+        dialog.show();
+        type(dialog.nameEdit, "Bob");
+        dialog.addressEdit->clear();
+        QGuiApplication::clipboard()->setText(p[0]);
+        QTest::keyClick(dialog.addressEdit, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(dialog.addressEdit->text(), p[0]);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        EXPECT_EQ(dialog.problemLabel->text(), p[1]);
+        if (!p[1].isEmpty()) continue;
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        // The new copy reads the link for the address and the port.
+        EXPECT_EQ(dialog.arguments(), (QStringList{"Bob", p[0], "false"}));
+        const auto link = invitation::read(dialog.arguments()[1]);
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->address, "192.0.2.7");
+        EXPECT_EQ(link->port, 7776);
+    }
 }
