@@ -51,6 +51,11 @@ bool isNumericButNoIpv4(std::string_view name) {
 
 bool isIpv6(std::string_view text) {
     if (text.size() > 45) return false;  // INET6_ADDRSTRLEN - 1
+    // inet_pton would stop at a zero byte and take what came before it.
+    if (!std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+        }))
+        return false;
     const std::string copy(text);
     in6_addr out{};
     return ::inet_pton(AF_INET6, copy.c_str(), &out) == 1;

@@ -72,6 +72,7 @@ TEST(InvitationLink, ReadsAddressAndPortAndRefusesEverythingElse) {
         "quivelo://192.0.2.7 x",                           // a space
         "quivelo://192.0.2.7\n",                           // a line break
         std::string("quivelo://192.0.2.7\0", 20),          // a zero byte
+        std::string("quivelo://[::1\0:2]", 18),            // a zero byte inside the brackets
         "quivelo://%31%39%32.0.2.7",                       // percent escapes
         " quivelo://192.0.2.7",                            // a leading blank
         "quivelo://" + std::string(64, 'a') + ".example",  // a label over 63
