@@ -1,5 +1,7 @@
 #include "client/invitation.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QNetworkInterface>
 
 #include "client/handover.h"
@@ -38,7 +40,13 @@ void offerJoin(Tchat& window, const QString& text) {
     const bool yes = platform::confirmBox(
         QString("Leave this game and join %1?").arg(QString::fromStdString(link->place())));
     asking = false;
-    if (yes) handover::restartWith(window, {QString::fromStdString(link->text())});
+    if (!yes) return;
+    handover::restartWith(window, {QString::fromStdString(link->text())});
+    // A box still waiting for its click (a failed start of this game, say) would
+    // hold this copy open; "No" is the safe answer to any question it asks.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            box->done(QMessageBox::No);
 }
 
 QStringList linksToThisMachine(quint16 port) {

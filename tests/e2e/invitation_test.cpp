@@ -89,8 +89,10 @@ TEST(Invitation, ASecondCopysLinkIsOfferedByTheRunningCopyWhichHandsOverOnYes) {
     first.setEnvironment("DISPLAY", x.name());
     first.setEnvironment("LSAN_OPTIONS", kLsan);
     saveName(first, "Linker");
-    first.start({"Ann"});  // a window without a game
+    // A join that failed: its error box waits for a click, under the question.
+    first.start({"Ann", "no-such-host.invalid", "false"});
     ASSERT_FALSE(x.window("Quivelo").isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return first.errors().contains("Could Not Find Host Entry"); }));
     const QString question = QString("Leave this game and join 127.0.0.1:%1?").arg(port);
 
     // What other programs may write to the socket is read with care.
