@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class LanTableList;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,7 +26,8 @@ class HostJoinDialog : public QDialog {
     QRadioButton* joinChoice = nullptr;
     QLineEdit* nameEdit = nullptr;
     QLineEdit* addressEdit = nullptr;
-    QLabel* addressesLabel = nullptr;  // where others find a hosted game
+    LanTableList* lanTables = nullptr;  // games found on the local network
+    QLabel* addressesLabel = nullptr;   // where others find a hosted game
     QLabel* problemLabel = nullptr;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
@@ -33,6 +35,7 @@ class HostJoinDialog : public QDialog {
   private:
     void showRole();
     void confirm();
+    void joinFound(const QString& address);
 };
 
 // The addresses of this machine that others on the network can join, one a line.
