@@ -1,6 +1,5 @@
 #include "net/lansockets.h"
 
-#include <QTimer>
 #include <QUdpSocket>
 
 #include "net/landatagram.h"
@@ -76,9 +75,6 @@ void LanSockets::readFrom(QUdpSocket* socket) {
         }
         if (onDatagram) onDatagram(QByteArray(buffer, size), sender, senderPort);
     }
-    // A flood waits its turn behind the other events, then goes on.
-    if (socket->hasPendingDatagrams())
-        QTimer::singleShot(0, socket, [this, socket] { readFrom(socket); });
 }
 
 }  // namespace lan

@@ -19,7 +19,8 @@ namespace lan {
 class LanSockets : public QObject {
     Q_OBJECT
   public:
-    // How many datagrams one read event handles; the rest wait for the next.
+    // How many datagrams one read event handles; the socket raises the event again
+    // while more wait, so a flood shares the event loop with everything else.
     static constexpr int kReadBatch = 64;
 
     explicit LanSockets(QObject* parent = nullptr);
