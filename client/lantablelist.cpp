@@ -23,7 +23,9 @@ LanTableList::LanTableList(QWidget* parent) : QTreeWidget(parent), finder_(new L
     setUniformRowHeights(true);
     setHeaderLabels({"Host", "Players", "Watching", "", "Address"});
     header()->setStretchLastSection(true);
-    setColumnWidth(kHostColumn, 130);
+    // Wide enough for every column and an IPv4 address; an IPv6 one may scroll.
+    setMinimumSize(520, 120);
+    setColumnWidth(kHostColumn, 150);
     setColumnWidth(kPlayersColumn, 55);
     setColumnWidth(kWatchingColumn, 65);
     setColumnWidth(kStateColumn, 60);
