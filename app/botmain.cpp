@@ -1,9 +1,11 @@
 // A computer player that joins a host as a client:
 //   quivelo-bot [--host ADDR] [--port N] [--name NAME] [--start n|t] [--games K]
+// or lists the tables on the local network: quivelo-bot --find [--seconds N]
 #include <QCommandLineParser>
 #include <cstdio>
 
 #include "app/bot.h"
+#include "app/findtables.h"
 #include "platform/application.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +19,25 @@ int main(int argc, char** argv) {
     options.addOption({"name", "The player's name.", "NAME", "Bot"});
     options.addOption({"start", "Start games (n: normal, t: team) when sitting in seat 1.", "n|t"});
     options.addOption({"games", "How many games to play.", "K", "1"});
+    options.addOption({"find",
+                       "List the tables on the local network instead, one a line, tab-separated: "
+                       "ADDRESS:PORT, the hosting player's name, n/4 players, watchers, "
+                       "waiting or playing."});
+    options.addOption({"seconds", "How long --find looks.", "N", "2"});
     options.process(app);
+
+    if (options.isSet("find")) {
+        bool ok = false;
+        const int seconds = options.value("seconds").toInt(&ok);
+        if (!ok || seconds < 0 || seconds > 3600) {
+            std::fprintf(stderr, "quivelo-bot: --seconds wants a number from 0 to 3600\n");
+            return 2;
+        }
+        FindTables find(seconds, stdout);
+        QObject::connect(&find, &FindTables::finished, &app, [&app](int code) { app.exit(code); });
+        find.run();
+        return app.exec();
+    }
 
     Bot::Options o;
     o.host = options.value("host");

@@ -1,11 +1,13 @@
-// The game host without a window: quivelo-host [--port N] [--keepalive I,N,C]. The first connection
-// takes seat 1 and may start games; seat 2 is Vuzi whenever nobody holds it.
+// The game host without a window: quivelo-host [--port N] [--keepalive I,N,C] [--no-announce]. The
+// first connection takes seat 1 and may start games; seat 2 is Vuzi whenever nobody holds it.
 #include <QCommandLineParser>
 #include <array>
 #include <cstdio>
 
 #include "host/random.h"
+#include "host/tableannouncer.h"
 #include "host/tserver.h"
+#include "net/lannetworks.h"
 #include "net/tsock.h"
 #include "platform/application.h"
 #include "platform/termination.h"
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
                        "Keepalive of the connections: idle seconds, seconds between probes, "
                        "probes (default 20,5,4).",
                        "I,N,C"});
+    options.addOption({"no-announce", "Keep the table quiet on the local network."});
     options.process(app);
     bool ok = false;
     const uint port = options.value("port").toUInt(&ok);
@@ -57,6 +60,10 @@ int main(int argc, char** argv) {
     }
     std::printf("listening on port %u\n", unsigned(server.listeningPort()));
     std::fflush(stdout);
+    // Declared after the host, so it goes first and its close is announced.
+    TableAnnouncer announcer(server);
+    if (!options.isSet("no-announce") && !announcer.start() && lan::enabled())
+        std::fprintf(stderr, "quivelo-host: the table is not announced on the local network\n");
 
     platform::onTerminationSignal([&app](int) { app.quit(); });
     return app.exec();

@@ -11,6 +11,7 @@
 
 #include "client/invitation.h"
 #include "client/invitationlinks.h"
+#include "client/lantablelist.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -64,6 +65,10 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     nameEdit->setMaxLength(kMaxName);
     addressEdit = new QLineEdit(settings.readString(kSection, "Lasthost", ""), this);
     addressEdit->setObjectName("addressEdit");
+    lanTables = new LanTableList(this);
+    lanTables->setStyleSheet(
+        "QTreeWidget { background: black; color: rgb(0,255,0); border: 1px solid rgb(0,160,0); }"
+        "QHeaderView::section { background: black; color: rgb(0,200,0); border: 0; }");
     addressesLabel = new QLabel(this);
     addressesLabel->setObjectName("addressesLabel");
     addressesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -84,19 +89,23 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     grid->addWidget(nameEdit, 2, 1);
     grid->addWidget(new QLabel("Host's address:", this), 3, 0);
     grid->addWidget(addressEdit, 3, 1);
-    grid->addWidget(addressesLabel, 4, 0, 1, 2);
-    grid->addWidget(links, 5, 0, 1, 2);
-    grid->addWidget(problemLabel, 6, 0, 1, 2);
+    grid->addWidget(new QLabel("Games on the local network (double click to join):", this), 4, 0, 1,
+                    2);
+    grid->addWidget(lanTables, 5, 0, 1, 2);
+    grid->addWidget(addressesLabel, 6, 0, 1, 2);
+    grid->addWidget(links, 7, 0, 1, 2);
+    grid->addWidget(problemLabel, 8, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
-    grid->addLayout(buttons, 7, 0, 1, 2);
+    grid->addLayout(buttons, 9, 0, 1, 2);
 
     (role == Role::Host ? hostChoice : joinChoice)->setChecked(true);
     connect(hostChoice, &QRadioButton::toggled, this, &HostJoinDialog::showRole);
     connect(okButton, &QPushButton::clicked, this, &HostJoinDialog::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(lanTables, &LanTableList::chosen, this, &HostJoinDialog::joinFound);
     showRole();
 }
 
@@ -116,6 +125,12 @@ QStringList HostJoinDialog::arguments() const {
     return {nameEdit->text().trimmed(),
             hosting ? QStringLiteral("127.0.0.1") : addressEdit->text().trimmed(),
             hosting ? QStringLiteral("true") : QStringLiteral("false")};
+}
+
+void HostJoinDialog::joinFound(const QString& address) {
+    joinChoice->setChecked(true);
+    addressEdit->setText(address);
+    confirm();
 }
 
 void HostJoinDialog::confirm() {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class InvitationLinks;
+class LanTableList;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,8 +28,9 @@ class HostJoinDialog : public QDialog {
     QRadioButton* joinChoice = nullptr;
     QLineEdit* nameEdit = nullptr;
     QLineEdit* addressEdit = nullptr;
-    QLabel* addressesLabel = nullptr;  // where others find a hosted game
-    InvitationLinks* links = nullptr;  // the same as links to copy
+    LanTableList* lanTables = nullptr;  // games found on the local network
+    QLabel* addressesLabel = nullptr;   // where others find a hosted game
+    InvitationLinks* links = nullptr;   // the same as links to copy
     QLabel* problemLabel = nullptr;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
@@ -36,6 +38,7 @@ class HostJoinDialog : public QDialog {
   private:
     void showRole();
     void confirm();
+    void joinFound(const QString& address);
 };
 
 // The addresses of this machine that others on the network can join, one a line.

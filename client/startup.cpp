@@ -8,11 +8,14 @@
 #include "client/tspylist.h"
 #include "client/windows.h"
 #include "download/tdownload.h"
+#include "host/tableannouncer.h"
 #include "host/tserver.h"
 #include "net/tsock.h"
 #include "platform/messagebox.h"
 
 Startup::Startup(Tchat& window) : w_(window) {}
+
+Startup::~Startup() = default;
 
 void Startup::processparams() {
     ClientState& st = w_.state();
@@ -66,6 +69,11 @@ void Startup::hostpress() {
         w_.addlinetochat(why, Tchat::systemColour());
         platform::messageBox(why);
         return;
+    }
+    // A game hosted for others is announced on the local network; a solo game is not.
+    if (!w_.arguments().isEmpty()) {
+        announcer_ = std::make_unique<TableAnnouncer>(*server);
+        announcer_->start();
     }
     st.loginname = st.myname;
     st.ishost = true;

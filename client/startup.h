@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class Tchat;
 struct InvitationLink;
+class TableAnnouncer;
 
 // The roles a copy takes from its command line, when the main window is first
 // shown: solo (no arguments: host a game on 127.0.0.1 against the computer), host
@@ -12,6 +14,7 @@ struct InvitationLink;
 class Startup {
   public:
     explicit Startup(Tchat& window);
+    ~Startup();
 
     void processparams();
     void hostpress();
@@ -27,4 +30,6 @@ class Startup {
 
     Tchat& w_;
     std::uint16_t port_ = 7775;
+    // A hosted game's table on the local network; it goes with the window, before the host.
+    std::unique_ptr<TableAnnouncer> announcer_;
 };

@@ -12,15 +12,7 @@ int chooseSeat(const SeatTable& players, int& sockcount, const std::function<boo
 }
 
 QString cleanName(const QString& typed) {
-    QString clean;
-    clean.reserve(std::min<qsizetype>(typed.size(), kMaxName));
-    for (QChar c : typed) {
-        if (clean.size() == kMaxName) break;
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7F) clean.append(c);
-    }
-    // Never end on half of a character that takes two.
-    if (!clean.isEmpty() && clean.back().isHighSurrogate()) clean.chop(1);
-    return clean;
+    return loginname::clean(typed);
 }
 
 QString uniqueName(const QString& clean, int seat, const SeatTable& players) {

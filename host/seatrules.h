@@ -4,11 +4,12 @@
 #include <functional>
 
 #include "host/tplayer.h"
+#include "net/loginname.h"
 
 // Which seat a new connection gets, and the name a login is announced under.
 namespace seatrules {
 
-inline constexpr int kMaxName = 24;
+inline constexpr int kMaxName = loginname::kMaxName;
 
 // The lowest free seat up to `sockcount`, else a new seat (`sockcount` grows),
 // else 0 when all nine are taken. Seats for which `held` is true are given only

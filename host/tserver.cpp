@@ -407,4 +407,6 @@ void TServer::sendTo(int seat, const QByteArray& message) {
 void TServer::sendToAll(const QByteArray& message) {
     for (int seat = 1; seat <= sockcount_; ++seat)
         sendTo(seat, message);
+    // Every change of the seats or of the game is told to everybody.
+    if (onTableChange) onTableChange();
 }

@@ -60,6 +60,9 @@ class TServer : public QObject {
 
     // Where the host reports connections, departures and dropped messages.
     std::function<void(const QString&)> onLog;
+    // Called after each announcement to everybody, which every change of the seats
+    // or of the game makes; the table may have changed.
+    std::function<void()> onTableChange;
     // Rolls the twelve dice; tests put fixed dice here.
     void setRoll(std::function<void(rules::TurnState&)> roll) { turns.roll = std::move(roll); }
     void setComputerPlayInterval(int ms) { turns.setComputerPlayInterval(ms); }

@@ -1,6 +1,8 @@
 // Nine clients chatting flat out at a real quivelo-host: each keeps up to 90 lines
-// waiting in the host, so the host's queue never runs dry. Prints how many lines a
-// second reach the others, how many the host handled, its processor time and memory.
+// waiting in the host, so the host's queue never runs dry. After a second that fills
+// the queues and spends the chat allowance's first five lines, prints how many lines
+// a second the host handled (100 is its pace), how many reached the others (the
+// allowance is two a second a client), its processor time and memory.
 //   chat_bench [path/to/quivelo-host] [seconds]
 #include <unistd.h>
 
@@ -31,11 +33,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "chat_bench: the host did not start or seat nine clients\n");
         return 1;
     }
-    const long rssBefore = host.rssKb(), ticksBefore = host.cpuTicks();
-    const auto start = BenchClock::now();
-    const auto end = start + std::chrono::duration<double>(seconds);
+    const long rssBefore = host.rssKb();
+    long ticksBefore = 0, handledBefore = 0;
+    const auto warm = BenchClock::now() + std::chrono::seconds(1);
+    auto start = warm;
+    const auto end = warm + std::chrono::duration<double>(seconds);
     long relayed = 0;
-    for (auto now = start; now < end; now = BenchClock::now()) {
+    bool measuring = false;
+    for (auto now = BenchClock::now(); now < end; now = BenchClock::now()) {
+        if (!measuring && now >= warm) {
+            // A relayed line shows how far its sender's lines were handled; the count
+            // lags a little at both ends of the window alike.
+            measuring = true;
+            start = now;
+            ticksBefore = host.cpuTicks();
+            relayed = 0;
+            for (const Flooder& f : flooders)
+                handledBefore += f.handled();
+        }
         pollClients(all, 1);
         for (std::size_t i = 0; i < clients.size(); ++i) {
             WireClient& c = *clients[i];
@@ -56,13 +71,13 @@ int main(int argc, char** argv) {
     int closed = 0;  // by the host, for keeping too much waiting
     for (const auto& c : clients)
         closed += c->open() ? 0 : 1;
-    long handled = 0;  // at least: each relayed line shows that those before it were handled
+    long handled = -handledBefore;
     for (const Flooder& f : flooders)
         handled += f.handled();
     std::printf(
-        "relayed_per_s=%.1f handled_per_s=%.1f host_cpu_pct=%.2f rss_before_kb=%ld "
-        "rss_after_kb=%ld closed=%d seconds=%.1f\n",
-        relayed / elapsed, handled / elapsed, 100.0 * ticks / sysconf(_SC_CLK_TCK) / elapsed,
+        "relayed_per_s=%.1f allowed_per_s=%d handled_per_s=%.1f host_cpu_pct=%.2f "
+        "rss_before_kb=%ld rss_after_kb=%ld closed=%d seconds=%.1f\n",
+        relayed / elapsed, 2 * 9, handled / elapsed, 100.0 * ticks / sysconf(_SC_CLK_TCK) / elapsed,
         rssBefore, host.rssKb(), closed, elapsed);
     return 0;
 }

@@ -7,6 +7,9 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No test announces tables onto the machine's own network (nor do the programs
+    // it starts); the discovery tests turn it back on in namespaces of their own.
+    qputenv("QUIVELO_LAN", "off");
     std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

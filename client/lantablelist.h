@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QTreeWidget>
+
+class LanFinder;
+
+// The games found on the local network, kept up to date while the list is shown:
+// host name, players n/4, watchers, waiting or playing, address. A double click
+// chooses a game.
+class LanTableList : public QTreeWidget {
+    Q_OBJECT
+  public:
+    explicit LanTableList(QWidget* parent = nullptr);
+
+    LanFinder* finder() const { return finder_; }
+
+  signals:
+    // The address to join: plain for the game port 7775, else ADDRESS:PORT.
+    void chosen(const QString& address);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    void refill();
+
+    LanFinder* finder_;
+};

@@ -1,0 +1,61 @@
+#include "net/lantables.h"
+
+#include <algorithm>
+
+namespace lan {
+
+bool TableList::heard(const std::string& address, const Table& table, std::int64_t nowMs) {
+    for (FoundTable& f : tables_) {
+        if (f.address != address || f.table.port != table.port) continue;
+        f.heardMs = nowMs;
+        if (f.table == table) return false;
+        f.table = table;
+        return true;
+    }
+    if (tables_.size() == kMaxTables) {
+        const auto oldest = std::min_element(
+            tables_.begin(), tables_.end(),
+            [](const FoundTable& a, const FoundTable& b) { return a.heardMs < b.heardMs; });
+        tables_.erase(oldest);
+    }
+    tables_.push_back({address, table, nowMs});
+    return true;
+}
+
+bool TableList::closed(const std::string& address, std::uint16_t port) {
+    return std::erase_if(tables_, [&](const FoundTable& f) {
+               return f.address == address && f.table.port == port;
+           }) > 0;
+}
+
+bool TableList::expire(std::int64_t nowMs) {
+    return std::erase_if(tables_,
+                         [&](const FoundTable& f) { return nowMs - f.heardMs >= kForgetMs; }) > 0;
+}
+
+bool TableList::clear() {
+    const bool had = !tables_.empty();
+    tables_.clear();
+    return had;
+}
+
+bool AnswerGate::admit(const std::string& sender, std::int64_t nowMs) {
+    Sender* free = nullptr;
+    for (Sender& s : senders_) {
+        if (s.address == sender) {
+            if (nowMs - s.answeredMs < kIntervalMs) return false;
+            s.answeredMs = nowMs;
+            return true;
+        }
+        if (!free && nowMs - s.answeredMs >= kIntervalMs) free = &s;
+    }
+    if (senders_.size() < kMaxSenders) {
+        senders_.push_back({sender, nowMs});
+        return true;
+    }
+    if (!free) return false;
+    *free = {sender, nowMs};
+    return true;
+}
+
+}  // namespace lan

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/landatagram.h"
+
+namespace lan {
+
+// A table a finder heard of, at the address its datagram came from.
+struct FoundTable {
+    std::string address;  // the sender's, never what the datagram claims
+    Table table;
+    std::int64_t heardMs = 0;
+};
+
+// The tables a finder knows: at most 100, each forgotten 10 s after it was last
+// heard. Each call says whether the list changed.
+class TableList {
+  public:
+    static constexpr std::size_t kMaxTables = 100;
+    static constexpr std::int64_t kForgetMs = 10000;
+
+    bool heard(const std::string& address, const Table& table, std::int64_t nowMs);
+    bool closed(const std::string& address, std::uint16_t port);
+    bool expire(std::int64_t nowMs);
+    bool clear();
+
+    const std::vector<FoundTable>& tables() const { return tables_; }
+
+  private:
+    std::vector<FoundTable> tables_;  // in the order first heard
+};
+
+// Whether to answer a question: once a second per sender, with a bounded memory
+// of senders. When it is full of senders answered within the second, nobody new is
+// answered until one of them has waited out its second.
+class AnswerGate {
+  public:
+    static constexpr std::size_t kMaxSenders = 64;
+    static constexpr std::int64_t kIntervalMs = 1000;
+
+    bool admit(const std::string& sender, std::int64_t nowMs);
+
+  private:
+    struct Sender {
+        std::string address;
+        std::int64_t answeredMs;
+    };
+    std::vector<Sender> senders_;
+};
+
+}  // namespace lan

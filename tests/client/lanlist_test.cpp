@@ -1,0 +1,80 @@
+// The Play with Others dialog lists the games its finder hears on the local network,
+// and a double click on one joins it. A network namespace of the test's own with a
+// virtual cable carries the multicast between a real announcer and the dialog.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdlib>
+
+#include "client/hostjoindialog.h"
+#include "client/lantablelist.h"
+#include "net/lanannouncer.h"
+#include "tests/client/windowfixture.h"
+#include "tests/support/eventloop.h"
+
+using testsupport::waitUntil;
+
+namespace {
+
+// The row of the table at `address` (the cable's two ends also carry it over IPv6).
+QTreeWidgetItem* row(LanTableList* list, const QString& address) {
+    const auto found = list->findItems(address, Qt::MatchExactly, 4);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+}  // namespace
+
+class LanListTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNET) != 0 ||
+            std::system("ip link set lo up && ip link add lan0 type veth peer name lan1 && "
+                        "ip addr add 10.77.5.1/24 dev lan0 && "
+                        "ip link set lan1 up && ip link set lan0 up") != 0)
+            GTEST_SKIP() << "needs root and ip(8) for a network namespace";
+        qunsetenv("QUIVELO_LAN");  // this process's network is its own now
+    }
+};
+
+TEST_F(LanListTest, ListsAFoundTableAndJoinsItOnADoubleClick) {
+    LanAnnouncer announcer;
+    ASSERT_TRUE(announcer.start());
+    announcer.announce({7775, "Anna", 2, 1, false, "2.0.10"});
+
+    HostJoinDialog dialog(HostJoinDialog::Role::Host);
+    dialog.nameEdit->setText("Ben");
+    dialog.show();
+    LanTableList* list = dialog.lanTables;
+    ASSERT_TRUE(waitUntil([&] { return row(list, "10.77.5.1:7775"); }, 3000));
+    QTreeWidgetItem* item = row(list, "10.77.5.1:7775");
+    QStringList shown;
+    for (int c = 0; c < list->columnCount(); ++c)
+        shown << item->text(c);
+    EXPECT_EQ(shown, (QStringList{"Anna", "2/4", "1", "waiting", "10.77.5.1:7775"}));
+
+    // The table fills up while the dialog is open.
+    announcer.announce({7775, "Anna", 3, 1, true, "2.0.10"});
+    ASSERT_TRUE(waitUntil([&] { return row(list, "10.77.5.1:7775")->text(1) == "3/4"; }, 3000));
+    EXPECT_EQ(row(list, "10.77.5.1:7775")->text(3), "playing");
+
+    const QRect at = list->visualItemRect(row(list, "10.77.5.1:7775"));
+    // A real double click: the first click, then the second, which Qt reports as a double.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.joinChoice->isChecked());
+    EXPECT_EQ(dialog.arguments(), (QStringList{"Ben", "10.77.5.1", "false"}));
+
+    // Its close takes the table off the list.
+    HostJoinDialog again(HostJoinDialog::Role::Join);
+    again.show();
+    // Its first question may fall in the second the host answered the first dialog.
+    ASSERT_TRUE(waitUntil([&] { return row(again.lanTables, "10.77.5.1:7775"); }, 5000));
+    announcer.close();
+    EXPECT_TRUE(waitUntil([&] { return !row(again.lanTables, "10.77.5.1:7775"); }, 1000));
+}

@@ -1,0 +1,132 @@
+// The discovery datagrams as outside input, and the finder's and the host's bounded
+// memories: the tables kept and the senders answered.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "net/landatagram.h"
+#include "net/lantables.h"
+
+namespace {
+
+lan::Table anna() {
+    return {7775, "Anna", 2, 1, true, "2.0.10"};
+}
+
+std::string tableText(const std::string& port, const std::string& name, const std::string& players,
+                      const std::string& watchers, const std::string& state,
+                      const std::string& version) {
+    return "QUIVELO 1 TABLE\nport " + port + "\nname " + name + "\nplayers " + players +
+           "\nwatchers " + watchers + "\nstate " + state + "\nversion " + version + "\n";
+}
+
+}  // namespace
+
+TEST(LanDatagram, ReadsWhatItWritesAndRefusesEachFieldOutOfShape) {
+    const auto d = lan::readDatagram(lan::tableDatagram(anna()));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->kind, lan::Kind::Table);
+    EXPECT_EQ(d->table, anna());
+    const auto closed = lan::readDatagram(lan::closedDatagram(7777));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->kind, lan::Kind::Closed);
+    EXPECT_EQ(closed->table.port, 7777);
+
+    const std::string good = tableText("7775", "Anna", "2", "1", "waiting", "2.0.10");
+    ASSERT_TRUE(lan::readDatagram(good));
+    for (const std::string& bad : std::vector<std::string>{
+             tableText("0", "Anna", "2", "1", "waiting", "2.0.10"),
+             tableText("65536", "Anna", "2", "1", "waiting", "2.0.10"),
+             tableText("07775", "Anna", "2", "1", "waiting", "2.0.10"),
+             tableText("7775", "Anna", "5", "1", "waiting", "2.0.10"),
+             tableText("7775", "Anna", "-1", "1", "waiting", "2.0.10"),
+             tableText("7775", "Anna", "2", "6", "waiting", "2.0.10"),
+             tableText("7775", "Anna", "2", "1", "paused", "2.0.10"),
+             tableText("7775", "Anna", "2", "1", "waiting", "2.0.10a"),
+             tableText("7775", "Anna", "2", "1", "waiting", "12345678901234567"),
+             tableText("7775", "Anna", "2", "1", "waiting", ""),
+             tableText("7775", "   ", "2", "1", "waiting", "2.0.10"),
+             tableText("7775", "\x01\x02", "2", "1", "waiting", "2.0.10"),
+             tableText("7775", "An\xff\xfe", "2", "1", "waiting", "2.0.10"),
+             good.substr(0, good.size() - 1),      // no end of line
+             good + "extra 1\n",                   // a line too many
+             "QUIVELO 2 TABLE" + good.substr(15),  // another version of the format
+             "QUIVELO 1 CLOSED\nport 7775\nport 7776\n",
+             "QUIVELO 1 CLOSED\nport x\n",
+             "",
+             good + std::string(lan::kMaxDatagram - good.size() + 1, '\n')})
+        EXPECT_FALSE(lan::readDatagram(bad)) << bad;
+}
+
+TEST(LanDatagram, NamesAreCleanedAsLoginNames) {
+    const auto d =
+        lan::readDatagram(tableText("7775", "Zo\xc3\xab\x7f\x1b[31mThe Great Dartsplayer of Ghent",
+                                    "2", "0", "waiting", "2.0.10"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(QString::fromStdString(d->table.name), QString("Zoë[31mThe Great Dartspl"));
+    lan::Table t = anna();
+    t.name = "Ann\tLee";
+    EXPECT_EQ(lan::readDatagram(lan::tableDatagram(t))->table.name, "AnnLee")
+        << "a tab would split the --find output's fields";
+}
+
+TEST(LanDatagram, NoAnswerOutweighsTheQuestionByMoreThanTheAllowance) {
+    const std::string ask = lan::askDatagram();
+    EXPECT_EQ(ask.size(), lan::kQuestionSize);
+    ASSERT_TRUE(lan::readDatagram(ask));
+    EXPECT_EQ(lan::readDatagram(ask)->kind, lan::Kind::Ask);
+    EXPECT_FALSE(lan::readDatagram(ask.substr(0, 40) + "\n")) << "a short question";
+    std::string dotted = ask;
+    dotted[20] = 'x';
+    EXPECT_FALSE(lan::readDatagram(dotted));
+    // The largest table: 24 characters of three bytes, the longest version, full seats.
+    lan::Table big{65535, "", 4, 5, false, "1234567890.12345"};
+    for (int i = 0; i < 30; ++i)
+        big.name += "\xe2\x82\xac";  // the euro sign
+    const std::string answer = lan::tableDatagram(big);
+    EXPECT_LE(answer.size(), lan::kMaxTableSize);
+    EXPECT_LE(answer.size(), ask.size() + lan::kAnswerAllowance);
+    EXPECT_EQ(lan::readDatagram(answer)->table.name.size(), 24u * 3);
+}
+
+TEST(LanTables, KeepsAHundredTablesAndForgetsTheSilentOnes) {
+    lan::TableList list;
+    lan::Table t = anna();
+    for (int i = 0; i < 150; ++i) {
+        t.port = std::uint16_t(1000 + i);
+        list.heard("10.77.0.9", t, i);
+    }
+    ASSERT_EQ(list.tables().size(), lan::TableList::kMaxTables);
+    EXPECT_EQ(list.tables().front().table.port, 1050) << "the oldest go first";
+    EXPECT_EQ(list.tables().back().table.port, 1149);
+
+    lan::TableList few;
+    EXPECT_TRUE(few.heard("10.77.0.1", anna(), 0));
+    EXPECT_TRUE(few.heard("10.77.0.2", anna(), 5000));
+    EXPECT_FALSE(few.heard("10.77.0.1", anna(), 6000)) << "heard again, unchanged";
+    EXPECT_FALSE(few.expire(14999));
+    EXPECT_TRUE(few.expire(15000));
+    ASSERT_EQ(few.tables().size(), 1u);
+    EXPECT_EQ(few.tables()[0].address, "10.77.0.1");
+    EXPECT_FALSE(few.closed("10.77.0.1", 7776));
+    EXPECT_TRUE(few.closed("10.77.0.1", 7775));
+    EXPECT_TRUE(few.tables().empty());
+}
+
+TEST(LanTables, AnswersEachSenderOnceASecondWithABoundedMemory) {
+    lan::AnswerGate gate;
+    EXPECT_TRUE(gate.admit("10.77.0.2", 0));
+    EXPECT_FALSE(gate.admit("10.77.0.2", 999));
+    EXPECT_TRUE(gate.admit("10.77.0.3", 999));
+    EXPECT_TRUE(gate.admit("10.77.0.2", 1000));
+    // A crowd of senders fills the memory: newcomers wait until a place is a second old.
+    lan::AnswerGate crowd;
+    for (std::size_t i = 0; i < lan::AnswerGate::kMaxSenders; ++i)
+        EXPECT_TRUE(crowd.admit("10.1.0." + std::to_string(i), 100));
+    EXPECT_FALSE(crowd.admit("10.77.0.2", 500));
+    EXPECT_FALSE(crowd.admit("10.1.0.5", 1099));
+    EXPECT_TRUE(crowd.admit("10.77.0.2", 1100));
+    EXPECT_FALSE(crowd.admit("10.77.0.2", 1200));
+}
