@@ -92,9 +92,10 @@ TEST(Ipv6, AHostWithoutIpv6ListensOnIpv4AndANamesIpv4AddressIsJoined) {
     if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed (scripts/install-deps)";
     if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
     // The host's first socket is its IPv6 listener: as on a machine without IPv6,
-    // the system refuses the family.
+    // the system refuses the family. strace stays out of the way (-D), so that
+    // stopping the host reaches the host.
     Program host("quivelo-host");
-    host.start({"--port", "0"}, {strace, "-f", "-o", "/dev/null", "-e", "trace=socket", "-e",
+    host.start({"--port", "0"}, {strace, "-D", "-f", "-o", "/dev/null", "-e", "trace=socket", "-e",
                                  "inject=socket:error=EAFNOSUPPORT:when=1"});
     const quint16 port = listeningPort(host);
     ASSERT_NE(port, 0) << host.errors().toStdString();
