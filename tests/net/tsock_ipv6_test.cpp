@@ -144,6 +144,8 @@ class NamesWithSeveralAddresses : public ::testing::Test {
                      "ip -6 neigh add 3fff:77::1 lladdr 02:00:00:00:00:09 dev v6x "
                      "nud permanent") == 0;
     }
+    // Gives the file back, so that its folder can go.
+    static void TearDownTestSuite() { ::umount("/etc/hosts"); }
     void SetUp() override {
         if (!ready_) GTEST_SKIP() << "needs root for namespaces of its own";
     }
