@@ -31,6 +31,8 @@ void Bot::run() {
     sock_ = new TSock(this);
     sock_->setHostName(options_.host);
     sock_->setPortName(QString::number(options_.port));
+    // A silent address of a name gives way to the next one, as in the window.
+    sock_->setConnectTimeout(10000);
     sock_->OnRead = [this](TSock* s, int) {
         if (!framer_.feed(s->Receive(), [this](const QByteArray& m) { queue_.push(m); }))
             end(ConnectionLost, "the host sent an endless message");

@@ -16,10 +16,11 @@ namespace {
 
 constexpr qsizetype kReceiveArea = 32768;
 constexpr int kListenBacklog = 5;
+constexpr int kAddressInUse = 10048;  // WSAEADDRINUSE
 
 struct CachedHost {
     QString name;
-    std::uint32_t address;
+    std::vector<platform::Endpoint> addresses;
 };
 
 // Shared by every socket; names compare without regard to letter case.
@@ -47,9 +48,15 @@ const char* socketInfoName(TSocketInfo info) {
     return kNames[static_cast<size_t>(info)];
 }
 
-TSock::TSock(QObject* owner) : QObject(owner) {}
+TSock::TSock(QObject* owner) : QObject(owner) {
+    attemptTimer_.setSingleShot(true);
+    connect(&attemptTimer_, &QTimer::timeout, this, [this] { attemptFailed(10060); });
+}
 
-TSock::TSock(QObject* owner, int acceptedFd) : QObject(owner), fd_(acceptedFd), connected_(true) {}
+TSock::TSock(QObject* owner, int acceptedFd) : TSock(owner) {
+    fd_ = acceptedFd;
+    connected_ = true;
+}
 
 TSock::~TSock() {
     if (fd_ >= 0 || listen_) Close();
@@ -89,14 +96,30 @@ std::uint16_t TSock::localPort() const {
 }
 
 std::uint32_t TSock::HostLookup(const QString& name) {
+    for (const platform::Endpoint& e : HostAddresses(name))
+        if (e.family == platform::Family::Ipv4) return e.ipv4Address();
+    throw ESockException("Host Lookup - Could Not Find Host Entry");
+}
+
+std::vector<platform::Endpoint> TSock::HostAddresses(const QString& name) {
     info(TSocketInfo::siLookup, QStringLiteral("Lookup Of Host ") + name);
-    if (startsWithDigit(name)) return platform::dottedToAddress(name.toStdString());
+    QString bare = name;
+    if (bare.startsWith('[') && bare.endsWith(']')) bare = bare.mid(1, bare.size() - 2);
+    // A colon is never part of a host name or a dotted address, so this goes first:
+    // "2001:db8::1" starts with a digit.
+    if (bare.contains(':')) {
+        auto e = platform::ipv6FromText(bare.toStdString());
+        if (!e) throw ESockException("Host Lookup - Could Not Find Host Entry");
+        return {*e};
+    }
+    if (startsWithDigit(bare))
+        return {platform::Endpoint::ipv4(platform::dottedToAddress(bare.toStdString()))};
     for (const CachedHost& h : hostCache())
-        if (h.name.compare(name, Qt::CaseInsensitive) == 0) return h.address;
-    auto found = platform::lookupHostAddress(name.toStdString());
-    if (!found) throw ESockException("Host Lookup - Could Not Find Host Entry");
-    hostCache().push_back({name, *found});
-    return *found;
+        if (h.name.compare(bare, Qt::CaseInsensitive) == 0) return h.addresses;
+    auto found = platform::lookupHostAddresses(bare.toStdString());
+    if (found.empty()) throw ESockException("Host Lookup - Could Not Find Host Entry");
+    hostCache().push_back({bare, found});
+    return found;
 }
 
 std::uint16_t TSock::PortLookup(const QString& name) {
@@ -135,18 +158,55 @@ bool TSock::Open() {
     }
     // A lookup that raises leaves the handle, unconnected and unregistered, so a
     // later Open does nothing.
-    remotePort_ = PortLookup(portName_);
-    remoteAddress_ = HostLookup(hostName_);
+    const std::uint16_t port = PortLookup(portName_);
+    remotes_ = HostAddresses(hostName_);
+    for (platform::Endpoint& e : remotes_)
+        e.port = port;
+    attempt_ = 0;
+    startAttempt();
+    return connected_;
+}
+
+void TSock::startAttempt() {
+    const platform::Endpoint& to = remotes_[attempt_];
+    int error = 0;
+    if (fd_ < 0 || platform::socketFamily(fd_) != to.family) {
+        platform::closeSocket(fd_);
+        fd_ = platform::openStreamSocket(to.family);
+        // A machine without IPv6 fails this attempt; the handle that stays is an
+        // IPv4 one, so a later Open still does nothing.
+        if (fd_ < 0) {
+            error = platform::lastSocketError();
+            fd_ = platform::openStreamSocket();
+        }
+    }
+    if (keepAlive_)
+        platform::setKeepAlive(fd_, (*keepAlive_)[0], (*keepAlive_)[1], (*keepAlive_)[2]);
     registerStream(true);
-    int error = platform::startConnect(fd_, {remoteAddress_, remotePort_});
+    if (error == 0) error = platform::startConnect(fd_, to);
     if (error != 0) {
-        // The attempt failed at once; report it as a failed connection would be.
+        // The attempt failed at once; handle it as a failed connection would be.
         dropNotifier();
         QMetaObject::invokeMethod(
             this, [this, error] { handleNotification(SocketEvent::Connect, error); },
             Qt::QueuedConnection);
+    } else if (connectTimeoutMs_ > 0 && attempt_ + 1 < remotes_.size()) {
+        attemptTimer_.start(connectTimeoutMs_ / int(remotes_.size()));
     }
-    return connected_;
+}
+
+void TSock::attemptFailed(int error) {
+    attemptTimer_.stop();
+    if (fd_ < 0 || connected_ || attempt_ + 1 >= remotes_.size()) {
+        info(TSocketInfo::siError, errorText(error));
+        return;
+    }
+    // Another address remains: this failure stays inside the Open.
+    dropNotifier();
+    platform::closeSocket(fd_);
+    fd_ = -1;
+    ++attempt_;
+    startAttempt();
 }
 
 void TSock::setListen(bool on) {
@@ -165,7 +225,14 @@ void TSock::setListen(bool on) {
         return;
     }
     const std::uint16_t port = PortLookup(portName_);
-    fd_ = platform::openStreamSocket();
+    // One listener for IPv6 and IPv4; IPv4 alone on a machine without IPv6.
+    fd_ = platform::openStreamSocket(platform::Family::Ipv6);
+    bool bound = fd_ >= 0 && platform::bindAnyAddress(fd_, port);
+    if (!bound && (fd_ < 0 || platform::lastSocketError() != kAddressInUse)) {
+        platform::closeSocket(fd_);
+        fd_ = platform::openStreamSocket();
+        bound = fd_ >= 0 && platform::bindAnyAddress(fd_, port);
+    }
     // A failed bind or listen gives the handle back, so a later attempt can succeed.
     auto fail = [this](const char* text) {
         listen_ = false;
@@ -173,7 +240,7 @@ void TSock::setListen(bool on) {
         fd_ = -1;
         throw ESockException(text);
     };
-    if (fd_ < 0 || !platform::bindAnyAddress(fd_, port)) fail("Listen - Error Binding Socket");
+    if (!bound) fail("Listen - Error Binding Socket");
     if (!platform::startListening(fd_, kListenBacklog)) fail("Listen - Error Starting Listen");
     notifier_ = new SocketNotifier(
         fd_, SocketNotifier::Mode::Listening,
@@ -184,6 +251,10 @@ void TSock::setListen(bool on) {
 
 void TSock::handleNotification(SocketEvent kind, int error) {
     QPointer<TSock> self(this);
+    if (error > 10000 && kind == SocketEvent::Connect) {
+        attemptFailed(error);
+        return;
+    }
     if (error > 10000) {
         info(TSocketInfo::siError, errorText(error));
         // A connection reset is also the end of the connection: without this the
@@ -211,6 +282,7 @@ void TSock::handleNotification(SocketEvent kind, int error) {
             if (!autoAccept_ && OnAccept) OnAccept(this);
             break;
         case SocketEvent::Connect:
+            attemptTimer_.stop();
             connected_ = true;
             info(TSocketInfo::siConnect, QStringLiteral("Non-Blocking Socket Connected"));
             if (self && OnConnect) OnConnect(this);
@@ -224,13 +296,13 @@ void TSock::handleNotification(SocketEvent kind, int error) {
 
 bool TSock::Accept(TSock*& NewSock) {
     if (!listen_) throw ESockException("Accept - Socket Not In Listening Mode");
-    platform::Ipv4Endpoint peer;
+    std::string peer;
     int s = platform::acceptConnection(fd_, &peer);
     if (s < 0) {
         info(TSocketInfo::siAccept, QStringLiteral("Could Not Accept Connection"));
         return false;
     }
-    peerAddress_ = QString::fromStdString(platform::addressToDotted(peer.address));
+    peerAddress_ = QString::fromStdString(peer);
     auto* sock = new TSock(this, s);
     sock->blocking_ = blocking_;
     sock->blockingTimeout_ = blockingTimeout_;
@@ -272,6 +344,7 @@ void TSock::flushOutput() {
 }
 
 bool TSock::setKeepAlive(int idleS, int intervalS, int probes) {
+    keepAlive_ = {idleS, intervalS, probes};
     return fd_ >= 0 && platform::setKeepAlive(fd_, idleS, intervalS, probes);
 }
 
@@ -303,6 +376,7 @@ bool TSock::SendAndClose(const QByteArray& lastWords) {
 }
 
 bool TSock::Close() {
+    attemptTimer_.stop();
     dropNotifier();
     const bool closed = platform::closeSocket(fd_);
     fd_ = -1;

@@ -3,9 +3,14 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <vector>
+
+#include "platform/socketcalls.h"
 
 namespace platform {
 class SocketNotifier;
@@ -75,7 +80,8 @@ class TSock : public QObject {
     bool hasHandle() const { return fd_ >= 0; }
     // The local port of a listener or connection (a listener on port "0" gets any free one).
     std::uint16_t localPort() const;
-    // The dotted address of the last connection accepted on this listener.
+    // The address of the last connection accepted on this listener: dotted for IPv4,
+    // IPv6 as written by the system.
     const QString& peerAddress() const { return peerAddress_; }
     qsizetype pendingOutput() const { return output_.size(); }
 
@@ -85,7 +91,12 @@ class TSock : public QObject {
     // Whether the connection was closed, or is closing, for passing that limit.
     bool overflowed() const { return overflowed_; }
     // Switches on keepalive probes (see platform::setKeepAlive); false if refused.
+    // Kept for every further attempt of a name with several addresses.
     bool setKeepAlive(int idleS, int intervalS, int probes);
+    // The time the attempts of one Open share among a name's addresses: each but the
+    // last gives way to the next after its share. 0 (the default): each attempt
+    // waits for the system's answer.
+    void setConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
 
     bool Open();
     bool Close();
@@ -96,7 +107,11 @@ class TSock : public QObject {
     QByteArray Receive();
     bool Accept(TSock*& NewSock);
 
+    // The first IPv4 address of a name (dotted, or looked up).
     std::uint32_t HostLookup(const QString& name);
+    // Every address Open tries, in order: an IPv6 address written plain or in
+    // brackets, a dotted IPv4 address, or each address of a host name.
+    std::vector<platform::Endpoint> HostAddresses(const QString& name);
     std::uint16_t PortLookup(const QString& name);
 
     // Events; an unset event is not called.
@@ -115,6 +130,8 @@ class TSock : public QObject {
     void info(TSocketInfo kind, const QString& text);
     void flushOutput();
     void closeForOverflow();
+    void startAttempt();
+    void attemptFailed(int error);
 
     int fd_ = -1;
     platform::SocketNotifier* notifier_ = nullptr;
@@ -132,7 +149,10 @@ class TSock : public QObject {
     QByteArray output_;
     qsizetype outputLimit_ = 0;
     bool overflowed_ = false;
-    std::uint32_t remoteAddress_ = 0;
-    std::uint16_t remotePort_ = 0;
+    std::vector<platform::Endpoint> remotes_;  // what Open tries, in order
+    size_t attempt_ = 0;                       // the one being tried
+    QTimer attemptTimer_;
+    int connectTimeoutMs_ = 0;
+    std::optional<std::array<int, 3>> keepAlive_;
     QString peerAddress_;
 };

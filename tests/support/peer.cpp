@@ -15,7 +15,11 @@ QByteArray TestListener::received(int i) {
 }
 
 bool TestClient::connectTo(quint16 port, int ms) {
-    socket_.connectToHost(QHostAddress::LocalHost, port);
+    return connectTo(QHostAddress::LocalHost, port, ms);
+}
+
+bool TestClient::connectTo(const QHostAddress& address, quint16 port, int ms) {
+    socket_.connectToHost(address, port);
     return testsupport::waitUntil(
         [&] { return socket_.state() == QAbstractSocket::ConnectedState; }, ms);
 }

@@ -26,6 +26,7 @@ class TestListener {
 class TestClient {
   public:
     bool connectTo(quint16 port, int ms = 5000);
+    bool connectTo(const QHostAddress& address, quint16 port, int ms = 5000);
     void send(const QByteArray& messageWithoutEnd);
     // Waits for a message that starts with `prefix`; returns it or an empty array.
     QByteArray waitFor(const QByteArray& prefix, int ms = 5000);
