@@ -160,7 +160,9 @@ TEST_F(HostJoinTest, EachInvitationLinkOfTheHostCopiesToTheClipboard) {
         QTest::mouseClick(dialog.links->copyButtons[i], Qt::LeftButton);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), expected[i]);
     }
-    QTest::mouseClick(dialog.joinChoice, Qt::LeftButton);
+    // On the round button itself: the row is wider than its caption.
+    QTest::mouseClick(dialog.joinChoice, Qt::LeftButton, {},
+                      QPoint(8, dialog.joinChoice->height() / 2));
     EXPECT_FALSE(dialog.links->isVisible()) << "a joining player has no table to invite to";
 }
 
