@@ -1,18 +1,13 @@
 // The host over IPv6: the same seats, limits and log as over IPv4, on one listener.
-#include <QTcpServer>
 
 #include "tests/host/hostfixture.h"
 #include "tests/support/eventloop.h"
+#include "tests/support/peer.h"
 
 using testsupport::spin;
 using testsupport::waitUntil;
 
 namespace {
-
-bool hasIpv6Loopback() {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHostIPv6);
-}
 
 QByteArray lines(const QByteArray& line, int count) {
     QByteArray all;

@@ -16,17 +16,13 @@
 #include "net/tsock.h"
 #include "tests/net/sockpair.h"
 #include "tests/support/eventloop.h"
+#include "tests/support/peer.h"
 
 using platform::Family;
 using testsupport::spin;
 using testsupport::waitUntil;
 
 namespace {
-
-bool hasIpv6Loopback() {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHostIPv6);
-}
 
 std::unique_ptr<TSock> openTo(const QString& host, const QString& port, InfoLog* log) {
     auto s = std::make_unique<TSock>();

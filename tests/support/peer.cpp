@@ -81,3 +81,8 @@ bool TestClient::closedByPeer() {
     pump();
     return socket_.state() == QAbstractSocket::UnconnectedState;
 }
+
+bool hasIpv6Loopback() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHostIPv6);
+}

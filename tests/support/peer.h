@@ -45,3 +45,6 @@ class TestClient {
     QList<QByteArray> messages_;
     int seen_ = 0;
 };
+
+// Whether this machine's loopback has IPv6 (::1) to listen on.
+bool hasIpv6Loopback();
