@@ -51,8 +51,8 @@ int errorReports(const InfoLog& log) {
 TEST(TSockIpv6, OneListenerTakesBothFamiliesAndNamesEachPeerAsItsFamilyWritesIt) {
     if (!hasIpv6Loopback()) GTEST_SKIP() << "no IPv6 loopback here";
     Listener server;
+    InfoLog log;  // outlives the clients, which report their close to it
     std::vector<std::unique_ptr<TSock>> clients;
-    InfoLog log;
     for (const QString host : {"127.0.0.1", "::1", "[::1]"}) {
         clients.push_back(openTo(host, server.port(), &log));
         ASSERT_TRUE(waitUntil([&] { return server.accepted.size() == clients.size(); }))
