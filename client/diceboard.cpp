@@ -8,6 +8,7 @@
 #include "client/seating.h"
 #include "client/sounds.h"
 #include "client/tchat.h"
+#include "client/turnmarks.h"
 #include "client/windows.h"
 #include "host/random.h"
 #include "net/protocol.h"
@@ -76,6 +77,7 @@ void DiceBoard::startthegame(const QByteArray& data) {
     const int seat = f.number(0);
     throws_ = 0;
     w_.state().teamgame = f.raw(1) == "t";
+    w_.turnMarks().startGame(w_.state().teamgame);
     w_.control<QLabel>("label_round")->setText("Throws: 0");
     w_.control<QWidget>("panel_winner")->hide();
     w_.seating().clearall();
@@ -92,6 +94,7 @@ void DiceBoard::getnextplayer(const QByteArray& data) {
     if (!inRange(seat, 1, 4)) return;
     ClientState& st = w_.state();
     st.turnseat = seat;
+    w_.turnMarks().showMover(seat);
     if (seat == st.myseat) {
         ++throws_;
         w_.control<QLabel>("label_round")->setText(QString("Throws: %1").arg(throws_));

@@ -7,6 +7,7 @@
 #include "client/scorecard.h"
 #include "client/sounds.h"
 #include "client/tchat.h"
+#include "client/turnmarks.h"
 #include "client/windows.h"
 #include "net/protocol.h"
 #include "tally/ttallylist.h"
@@ -107,6 +108,8 @@ void ScoreCards::winner(const QByteArray& data) {
     w_.sounds().playsounds("winner");
     w_.control<QWidget>("button_autoplace")->hide();
     w_.control<QWidget>("button_throwdarts")->hide();
+    w_.turnMarks().showWinners(names);
+    w_.control<QLabel>("label_turn")->setText("Game over.");
     const bool team = names.contains(" and ");
     w_.addlinetochat(names + (team ? " have Won the Game!" : " has Won the Game!"),
                      Tchat::systemColour());

@@ -30,6 +30,7 @@
 #include "client/sounds.h"
 #include "client/startup.h"
 #include "client/tspylist.h"
+#include "client/turnmarks.h"
 #include "client/watching.h"
 #include "client/windows.h"
 #include "download/tdownload.h"
@@ -78,6 +79,7 @@ Tchat::Tchat(Windows& windows, QStringList arguments, QWidget* parent)
     imageLists_ = ImageLists::load();
     sounds_ = std::make_unique<Sounds>(*this);
     scorecards_ = std::make_unique<ScoreCards>(*this);
+    turnMarks_ = std::make_unique<TurnMarks>(*this);
     diceboard_ = std::make_unique<DiceBoard>(*this);
     seating_ = std::make_unique<Seating>(*this);
     startup_ = std::make_unique<Startup>(*this);

@@ -26,6 +26,7 @@ class ScoreCards;
 class Seating;
 class Sounds;
 class Startup;
+class TurnMarks;
 struct Windows;
 class QLockFile;
 
@@ -98,6 +99,7 @@ class Tchat : public QMainWindow {
     Startup& startup() { return *startup_; }
     DiceBoard& diceboard() { return *diceboard_; }
     ScoreCards& scorecards() { return *scorecards_; }
+    TurnMarks& turnMarks() { return *turnMarks_; }
     Sounds& sounds() { return *sounds_; }
     ChatInput& chatInput() { return *chatInput_; }
     PhraseButtons& phraseButtons() { return *phraseButtons_; }
@@ -130,6 +132,7 @@ class Tchat : public QMainWindow {
     ImageLists imageLists_;
     std::unique_ptr<Sounds> sounds_;
     std::unique_ptr<ScoreCards> scorecards_;
+    std::unique_ptr<TurnMarks> turnMarks_;
     std::unique_ptr<DiceBoard> diceboard_;
     std::unique_ptr<Seating> seating_;
     std::unique_ptr<Startup> startup_;

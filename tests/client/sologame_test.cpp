@@ -5,6 +5,7 @@
 
 #include "client/diceboard.h"
 #include "client/tchat.h"
+#include "client/turnmarks.h"
 #include "host/tserver.h"
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
@@ -70,4 +71,45 @@ TEST_F(SoloTest, AnotherClientSeesTheSameBoard) {
         return text("label_dart1") == parts[3] && text("label_dart2") == parts[4] &&
                text("label_dart3") == parts[5] && text("label_score1") == parts[2];
     })) << end.toStdString();
+}
+
+TEST_F(SoloTest, TheSeatToMoveTheWinnersAndTheTeamsStandOutInThePanel) {
+    std::vector<std::unique_ptr<TestClient>> others;
+    for (const char* name : {"Bob", "Cat", "Dan"}) {
+        auto c = std::make_unique<TestClient>();
+        ASSERT_TRUE(c->connectTo(port()));
+        const QByteArray seat = c->waitFor("CMD_sendlogininfo+").mid(18);
+        c->send("CMD_logininfo+" + seat + "+2.0.10+" + name);
+        others.push_back(std::move(c));
+    }
+    ASSERT_TRUE(waitUntil([&] { return text("label_playername4") == "Dan"; }));
+    TurnMarks& marks = w().turnMarks();
+    w().StartTeamGame1->trigger();
+    ASSERT_TRUE(waitUntil([&] { return state().turnseat != 0; }));
+    EXPECT_EQ(
+        QStringList({marks.teamMark(1), marks.teamMark(2), marks.teamMark(3), marks.teamMark(4)}),
+        QStringList({"A", "B", "A", "B"}));
+    for (int seat = 1; seat <= 4; ++seat)
+        EXPECT_EQ(marks.framed(seat), seat == state().turnseat) << "seat " << seat;
+    // The frame moves with the turn: the mover, whoever it is, lets the host play.
+    const int first = state().turnseat;
+    others[0]->send("CMD_justwatch+2+1");
+    others[1]->send("CMD_justwatch+3+1");
+    others[2]->send("CMD_justwatch+4+1");
+    w().JustWatch1->trigger();
+    ASSERT_TRUE(waitUntil([&] { return state().turnseat != first; }, 10000));
+    EXPECT_TRUE(marks.framed(state().turnseat));
+    EXPECT_FALSE(marks.framed(first));
+
+    ASSERT_TRUE(waitUntil([&] { return visible("panel_winner"); }, 60000));
+    const QStringList winners = text("label_winner1").split(" and ");
+    for (int seat = 1; seat <= 4; ++seat)
+        EXPECT_EQ(marks.framed(seat),
+                  winners.contains(text(QString("label_playername%1").arg(seat))))
+            << "seat " << seat;
+    EXPECT_EQ(text("label_turn"), "Game over.");
+
+    w().StartGame1->trigger();
+    ASSERT_TRUE(waitUntil([&] { return marks.teamMark(1).isEmpty(); }));
+    EXPECT_TRUE(marks.teamMark(2).isEmpty()) << "no teams in a normal game";
 }
