@@ -28,11 +28,11 @@ TEST_F(FakeHostTest, TextFromTheHostIsShownAsPlainText) {
     joinAs("Ann", 1);
     hostSendsAll({"CMD_newplayerinfo+1+Ann", "CMD_existingplayers+2+<b>Bob</b>",
                   "CMD_loadboard+2+15+1+<i>40</i>", "CMD_nextplayer+2",
-                  "CMD_thedart+1+1+1+1+1+1+1+1+1+1+1+1+", "CMD_placedice+2+<h1>x</h1>+1+1+1",
-                  "CMD_winner+<h1>Bob"});
+                  "CMD_thedart+1+1+1+1+1+1+1+1+1+1+1+1+", "CMD_placedice+2+<h1>x</h1>+1+1+1"});
+    expectLiteral(w().control<QLabel>("label_turn"), "<b>Bob</b>'s turn.");
+    hostSendsAll({"CMD_winner+<h1>Bob"});  // the turn label then says the game is over
     expectLiteral(w().control<QLabel>("label_playername2"), "<b>Bob</b>");
     expectLiteral(w().control<QLabel>("label_score2"), "<i>40</i>");
-    expectLiteral(w().control<QLabel>("label_turn"), "<b>Bob</b>'s turn.");
     expectLiteral(w().control<QLabel>("label_dart1"), "<h1>x</h1>");
     expectLiteral(w().control<QLabel>("label_winner1"), "<h1>Bob");
     expectLiteral(w().control<QLabel>("label_winner2"), "<h1>Bob");
