@@ -1,5 +1,6 @@
 #include "client/scorecards.h"
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -95,6 +96,13 @@ void ScoreCards::endturn(const QByteArray& data) {
     const int score = f.number(1);  // the darts were marked one by one as they landed
     if (seat < 1 || seat > 4) return;
     showScore(seat, QString::number(score));
+    // One line a turn: a team game's second end of turn, for the partner, adds none.
+    if (w_.ShowTurnResults1->isChecked() && seat == w_.state().turnseat)
+        w_.addlinetochat(QString("%1: %2, %3, %4 - score %5")
+                             .arg(w_.control<QLabel>("label_playername", seat)->text(), f.text(2),
+                                  f.text(3), f.text(4))
+                             .arg(score),
+                         Tchat::systemColour());
 }
 
 void ScoreCards::showScore(int seat, const QString& score) {

@@ -10,6 +10,7 @@
 #include "chat/phrasebuttons.h"
 #include "client/tchat.h"
 #include "platform/inifile.h"
+#include "platform/messagebox.h"
 
 namespace {
 
@@ -28,7 +29,11 @@ QString textOf(const QColor& colour) {
 
 }  // namespace
 
-Settings::Settings(Tchat& window) : w_(window) {}
+Settings::Settings(Tchat& window) : w_(window) {
+    // Only the player's own choice is written, not the one the file gives at login.
+    QObject::connect(w_.ShowTurnResults1, &QAction::triggered, w_.ShowTurnResults1,
+                     [this] { platform::showFailure([this] { writeTurnResults(); }); });
+}
 
 void Settings::loadinifile() {
     const platform::IniFile ini = platform::settingsFile();
@@ -52,6 +57,12 @@ void Settings::loadinifile() {
     w_.PlaySounds1->setChecked(sounds != "false");
     const QString voices = ini.readString(kSection, "Playvoiceovers", sounds);
     w_.PlayVoiceSounds1->setChecked(voices != "false");
+    w_.ShowTurnResults1->setChecked(ini.readString(kSection, "Showturnresults", "true") != "false");
+}
+
+void Settings::writeTurnResults() {
+    platform::settingsFile().writeString(kSection, "Showturnresults",
+                                         w_.ShowTurnResults1->isChecked() ? "true" : "false");
 }
 
 void Settings::saveinifile() {

@@ -18,6 +18,8 @@ class Settings {
     // Raises platform::EIniWrite when the size or a sound switch cannot be written;
     // the colours' write errors are ignored.
     void saveinifile();
+    // "Show Turn Results", a key of our own beside the others; nothing else is written.
+    void writeTurnResults();
     // The phrase editor's "Done": the buttons take the phrases, then the file does.
     void writePhrases(const QStringList& phrases);
 

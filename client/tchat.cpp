@@ -276,6 +276,8 @@ void Tchat::buildMenus() {
     ScrollChatOff1->setShortcut(QKeySequence("Ctrl+S"));
     connect(ScrollChatOff1, &QAction::toggled, this,
             [this](bool on) { mainchat->setScrollChatOff(on); });
+    ShowTurnResults1 = item(options, "ShowTurnResults1", "Show Turn Results", true);
+    ShowTurnResults1->setChecked(true);
     options->addSeparator();
     JustWatch1 = item(options, "JustWatch1", "Just Watch", true);
 

@@ -84,6 +84,7 @@ class Tchat : public QMainWindow {
     QAction* ActionColor1 = nullptr;
     QMenu* TextSize1 = nullptr;
     QAction* ScrollChatOff1 = nullptr;
+    QAction* ShowTurnResults1 = nullptr;
     QAction* JustWatch1 = nullptr;
     QAction* TallyList1 = nullptr;
     QAction* SpyList1 = nullptr;

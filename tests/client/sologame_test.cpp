@@ -1,12 +1,14 @@
 // A whole solo game against Vuzi, played from the real window by mouse clicks.
 #include <QAction>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "client/diceboard.h"
 #include "client/tchat.h"
 #include "client/turnmarks.h"
 #include "host/tserver.h"
+#include "platform/inifile.h"
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/peer.h"
@@ -112,4 +114,32 @@ TEST_F(SoloTest, TheSeatToMoveTheWinnersAndTheTeamsStandOutInThePanel) {
     w().StartGame1->trigger();
     ASSERT_TRUE(waitUntil([&] { return marks.teamMark(1).isEmpty(); }));
     EXPECT_TRUE(marks.teamMark(2).isEmpty()) << "no teams in a normal game";
+}
+
+TEST_F(SoloTest, EachTurnsResultIsOneChatLineUntilThePlayerSwitchesItOff) {
+    const QRegularExpression result("^(You|Vuzi): \\w+, \\w+, \\w+ - score (\\d+)$");
+    auto resultLines = [&] {
+        QStringList found;
+        for (const QString& line : chatLines())
+            if (result.match(line).hasMatch()) found << line;
+        return found;
+    };
+    w().StartGame1->trigger();
+    w().JustWatch1->trigger();  // the host plays both seats
+    ASSERT_TRUE(waitUntil([&] { return visible("panel_winner"); }, 60000));
+    const QStringList lines = resultLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.filter(QRegularExpression("^You: ")).size(), text("label_round").mid(8).toInt())
+        << "one line for each of the player's turns";
+    const auto last = result.match(lines.last());
+    EXPECT_EQ(last.captured(2), text(last.captured(1) == "You" ? "label_score1" : "label_score2"));
+
+    // The switch, on by default, is kept in the settings file under a key of ours.
+    ASSERT_TRUE(w().ShowTurnResults1->isChecked());
+    w().ShowTurnResults1->trigger();
+    EXPECT_EQ(platform::settingsFile().readString("Quivelo", "Showturnresults", ""), "false");
+    w().StartGame1->trigger();
+    w().JustWatch1->trigger();
+    ASSERT_TRUE(waitUntil([&] { return visible("panel_winner"); }, 60000));
+    EXPECT_EQ(resultLines(), lines) << "no line while it is off";
 }
