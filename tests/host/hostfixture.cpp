@@ -47,3 +47,10 @@ void HostTest::fixDice(std::vector<int> dice) {
             turn.dice[size_t(i)] = dice[size_t(i)];
     });
 }
+
+QByteArray lines(const QByteArray& line, int count) {
+    QByteArray all;
+    for (int i = 0; i < count; ++i)
+        all += line + char(0xFF);
+    return all;
+}

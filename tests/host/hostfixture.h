@@ -27,4 +27,7 @@ class HostTest : public ::testing::Test {
     QStringList log;
 };
 
+// `count` copies of one message, each ended as on the wire.
+QByteArray lines(const QByteArray& line, int count);
+
 QByteArray loginMessage(int seat, const QString& name, const QString& version = "2.0.10");

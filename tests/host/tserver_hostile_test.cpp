@@ -10,13 +10,6 @@ using testsupport::waitUntil;
 
 namespace {
 
-QByteArray lines(const QByteArray& line, int count) {
-    QByteArray all;
-    for (int i = 0; i < count; ++i)
-        all += line + char(0xFF);
-    return all;
-}
-
 void write(TestClient& c, const QByteArray& bytes) {
     c.socket().write(bytes);
     c.socket().flush();

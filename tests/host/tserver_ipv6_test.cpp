@@ -7,17 +7,6 @@
 using testsupport::spin;
 using testsupport::waitUntil;
 
-namespace {
-
-QByteArray lines(const QByteArray& line, int count) {
-    QByteArray all;
-    for (int i = 0; i < count; ++i)
-        all += line + char(0xFF);
-    return all;
-}
-
-}  // namespace
-
 TEST_F(HostTest, PlayersOverIpv6AndIpv4ShareOneTableUnderTheSameLimits) {
     if (!hasIpv6Loopback()) GTEST_SKIP() << "no IPv6 loopback here";
     server.setLoginTimeout(300);
