@@ -27,10 +27,11 @@ ConnectionWatch::ConnectionWatch(Tchat& window) : w_(window) {
 
 void ConnectionWatch::open() {
     established_ = false;
-    // A name with several addresses shares the limit among them.
+    // A name with several addresses shares the limit among them; every attempt
+    // gets the keepalive.
     w_.sock->setConnectTimeout(connectTimer_.interval());
-    w_.sock->Open();  // a name that cannot be looked up raises, and nothing waits
     w_.sock->setKeepAlive(keepAlive_.idleS, keepAlive_.intervalS, keepAlive_.probes);
+    w_.sock->Open();  // a name that cannot be looked up raises, and nothing waits
     connectTimer_.start();
 }
 

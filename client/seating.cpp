@@ -12,7 +12,6 @@
 #include "client/windows.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
-#include "platform/messagebox.h"
 
 using protocol::Fields;
 using protocol::Msg;
