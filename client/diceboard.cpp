@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "client/boardkeys.h"
 #include "client/dicescatter.h"
 #include "client/imagelists.h"
 #include "client/scorecards.h"
@@ -38,13 +39,25 @@ bool inRange(int v, int low, int high) {
 }  // namespace
 
 DiceBoard::DiceBoard(Tchat& window) : w_(window) {
-    for (int i = 1; i <= 12; ++i)
-        w_.control<ui::PictureBox>("image_dice", i)->onMouseDown = [this, i](Qt::MouseButton b) {
-            image_dice1MouseDown(i, b);
-        };
-    w_.control<ui::PictureBox>("button_throwdarts")->onClick = [this] { button_throwdartsClick(); };
-    w_.control<ui::PictureBox>("button_autoplace")->onClick = [this] { button_autoplaceClick(); };
+    for (int i = 1; i <= 12; ++i) {
+        auto* die = w_.control<ui::PictureBox>("image_dice", i);
+        die->onMouseDown = [this, i](Qt::MouseButton b) { image_dice1MouseDown(i, b); };
+        die->setToolTip(
+            "Click to place this die, or choose it with Left and Right and press Enter");
+    }
+    auto* throwButton = w_.control<ui::PictureBox>("button_throwdarts");
+    throwButton->onClick = [this] { button_throwdartsClick(); };
+    throwButton->setAccessibleName("Throw Darts");
+    throwButton->setToolTip("Throw the darts (Space)");
+    auto* autoButton = w_.control<ui::PictureBox>("button_autoplace");
+    autoButton->onClick = [this] { button_autoplaceClick(); };
+    autoButton->setAccessibleName("Autoplace");
+    autoButton->setToolTip("Place the rest of the dice automatically (A)");
+    keys_ = std::make_unique<BoardKeys>(w_, *this);
+    cleardarts();
 }
+
+DiceBoard::~DiceBoard() = default;
 
 QString DiceBoard::caption(int seat) const {
     return inRange(seat, 1, 4) ? w_.control<QLabel>("label_playername", seat)->text() : QString();
@@ -142,20 +155,37 @@ void DiceBoard::loaddice(const QByteArray& data) {
         const int v = f.number(i - 1);
         auto* die = w_.control<ui::PictureBox>("image_dice", i);
         die->setPicture(faces.at(inRange(v, 1, 6) ? v : 0));
+        faces_[size_t(i - 1)] = v;
+        die->setAccessibleName(QString("Die showing %1").arg(v));
         placeDie(i);
         die->show();
         die->raise();
         clickable_[size_t(i - 1)] = true;
     }
+    keys_->diceChanged();
     w_.sounds().playsounds("dice1");
 }
 
 void DiceBoard::cleardarts() {
     clickable_.fill(false);
     occupied_.fill(false);
+    slotFaces_.fill(0);
     for (int d = 1; d <= 3; ++d) {
         w_.control<QLabel>("label_dart", d)->setText("0");
         w_.control<QWidget>("image_throwndart", d)->hide();
+        describeDart(d);
+    }
+    keys_->diceChanged();
+}
+
+void DiceBoard::describeDart(int dart) {
+    const QString total = w_.control<QLabel>("label_dart", dart)->text();
+    for (int k = 1; k <= 4; ++k) {
+        const int face = slotFaces_[size_t((dart - 1) * 4 + k - 1)];
+        w_.control<QWidget>(QString("dart%1dice%2").arg(dart).arg(k))
+            ->setAccessibleName(
+                QString("Dart %1, die %2 of 4: ").arg(dart).arg(k) +
+                (face ? QString("%1, dart total %2").arg(face).arg(total) : QString("empty")));
     }
 }
 
@@ -188,10 +218,15 @@ void DiceBoard::placedice(const QByteArray& data) {
     if (!inRange(die, 1, 12) || !inRange(d, 1, 3) || !inRange(k, 1, 4)) return;
     if (k == 4) w_.scorecards().postscore(seat, value);
     w_.control<QLabel>("label_dart", d)->setText(value);
-    w_.control<QWidget>("image_dice", die)
-        ->move(w_.control<QWidget>(QString("dart%1dice%2").arg(d).arg(k))->pos());
+    QWidget* picture = w_.control<QWidget>("image_dice", die);
+    picture->move(w_.control<QWidget>(QString("dart%1dice%2").arg(d).arg(k))->pos());
     clickable_[size_t(die - 1)] = false;
     occupied_[size_t((d - 1) * 4 + k - 1)] = true;
+    const int face = faces_[size_t(die - 1)];
+    slotFaces_[size_t((d - 1) * 4 + k - 1)] = face;
+    picture->setAccessibleName(QString("Die showing %1, on dart %2").arg(face).arg(d));
+    describeDart(d);
+    keys_->diceChanged();
     if (k != 4) return;
 
     auto* thrown = w_.control<QWidget>("image_throwndart", d);

@@ -4,7 +4,9 @@
 #include <QPoint>
 #include <QString>
 #include <array>
+#include <memory>
 
+class BoardKeys;
 class Tchat;
 
 // The client side of a turn: whose turn it is, the throw and autoplace buttons, the
@@ -13,6 +15,7 @@ class Tchat;
 class DiceBoard {
   public:
     explicit DiceBoard(Tchat& window);
+    ~DiceBoard();
 
     void StartGame1Click();
     void StartTeamGame1Click();
@@ -27,6 +30,7 @@ class DiceBoard {
 
     bool clickable(int die) const { return clickable_[size_t(die - 1)]; }
     bool occupied(int dart, int slot) const { return occupied_[size_t((dart - 1) * 4 + slot - 1)]; }
+    BoardKeys& keys() { return *keys_; }
 
     // Where the thrown-dart picture of a completed dart of this value sits.
     static QPoint throwndartPlace(const QString& value);
@@ -37,9 +41,14 @@ class DiceBoard {
     QString caption(int seat) const;
     // The turn is this client's player's, by name: the host may be playing it for him.
     bool ownTurn() const;
+    // What a screen reader says for the four slots of a dart: each die and the total.
+    void describeDart(int dart);
 
     Tchat& w_;
+    std::unique_ptr<BoardKeys> keys_;
     std::array<bool, 12> clickable_{};
     std::array<bool, 12> occupied_{};
+    std::array<int, 12> faces_{};      // each die's value in the last roll
+    std::array<int, 12> slotFaces_{};  // the value of the die in each slot, 0 for none
     int throws_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "client/windows.h"
 #include "net/protocol.h"
 #include "tally/ttallylist.h"
+#include "ui/accessibletext.h"
 
 using protocol::Fields;
 using protocol::Msg;
@@ -54,11 +55,33 @@ QFont fittedFont(const QLabel& label, const QString& text) {
 }  // namespace
 
 ScoreCards::ScoreCards(Tchat& window) : w_(window) {
-    for (int seat = 1; seat <= 4; ++seat)
-        w_.control<ScoreCard>("stringgrid_player", seat)->onDrawCell =
-            [this](QPainter& p, ScoreCard& card, int column, int row, QRect rect) {
-                stringgrid_player1DrawCell(p, card, column, row, rect);
-            };
+    for (int seat = 1; seat <= 4; ++seat) {
+        auto* card = w_.control<ScoreCard>("stringgrid_player", seat);
+        card->onDrawCell = [this](QPainter& p, ScoreCard& card, int column, int row, QRect rect) {
+            stringgrid_player1DrawCell(p, card, column, row, rect);
+        };
+        // Worked out when asked: names, marks and scores change in many places.
+        ui::setAccessibleText(card, QAccessible::StaticText,
+                              [this, seat] { return describe(seat); });
+    }
+}
+
+QString ScoreCards::describe(int seat) const {
+    const QString name = w_.control<QLabel>("label_playername", seat)->text();
+    if (name == "<Waiting>") return QString("Seat %1: waiting for a player").arg(seat);
+    QStringList marks;
+    const auto& card = w_.state().cardmarks[size_t(seat - 1)];
+    for (int column = 0; column <= kBullColumn; ++column) {
+        const int m = card[size_t(column)];
+        const QString number =
+            column == kBullColumn ? QString("Bull") : QString::number(15 + column);
+        marks << number + ": " +
+                     (m >= kClosed ? QString("closed")
+                      : m == 1     ? QString("1 mark")
+                                   : QString("%1 marks").arg(m));
+    }
+    return QString("%1, score %2; %3")
+        .arg(name, w_.control<QLabel>("label_score", seat)->text(), marks.join(", "));
 }
 
 void ScoreCards::redraw(int seat) {

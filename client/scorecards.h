@@ -21,6 +21,8 @@ class ScoreCards {
     // Shows a score in the seat's label, in a smaller or narrower face where the
     // design size would cut it.
     void showScore(int seat, const QString& score);
+    // A seat's name, score and marks as a screen reader reads its card.
+    QString describe(int seat) const;
 
     static constexpr int kScorePoints = 12;
 

@@ -246,7 +246,8 @@ void Tchat::buildMenus() {
         a->setCheckable(checkable);
         return a;
     };
-    QMenu* file = menuBar()->addMenu("File");
+    // Alt with the underlined first letter opens each menu.
+    QMenu* file = menuBar()->addMenu("&File");
     StartGame1 = item(file, "StartGame1", "Start Game");
     StartTeamGame1 = item(file, "StartTeamGame1", "Start Team Game");
     file->addSeparator();
@@ -259,7 +260,7 @@ void Tchat::buildMenus() {
     connect(StartTeamGame1, &QAction::triggered, this,
             [this] { diceboard_->StartTeamGame1Click(); });
 
-    QMenu* options = menuBar()->addMenu("Options");
+    QMenu* options = menuBar()->addMenu("&Options");
     PlaySounds1 = item(options, "PlaySounds1", "Play Non-Voice Sounds", true);
     PlaySounds1->setChecked(true);
     PlayVoiceSounds1 = item(options, "PlayVoiceSounds1", "Play Voice Sounds", true);
@@ -281,12 +282,12 @@ void Tchat::buildMenus() {
     options->addSeparator();
     JustWatch1 = item(options, "JustWatch1", "Just Watch", true);
 
-    QMenu* view = menuBar()->addMenu("View");
+    QMenu* view = menuBar()->addMenu("&View");
     TallyList1 = item(view, "TallyList1", "Tally List");
     SpyList1 = item(view, "SpyList1", "Spy List");
     PhraseButtonList1 = item(view, "PhraseButtonList1", "Phrase Button List");
 
-    QMenu* help = menuBar()->addMenu("Help");
+    QMenu* help = menuBar()->addMenu("&Help");
     Contents1 = item(help, "Contents1", "Contents");
     help->addSeparator();
     About1 = item(help, "About1", "About");

@@ -17,10 +17,18 @@ void PictureBox::clearPicture() {
     update();
 }
 
+void PictureBox::setFramed(bool framed) {
+    if (framed == framed_) return;
+    framed_ = framed;
+    update();
+}
+
 void PictureBox::paintEvent(QPaintEvent*) {
-    if (picture_.isNull()) return;
     QPainter p(this);
-    p.drawPixmap(0, 0, picture_);
+    if (!picture_.isNull()) p.drawPixmap(0, 0, picture_);
+    if (!framed_) return;
+    p.setPen(QPen(QColor(0, 255, 0), 2));
+    p.drawRect(rect().adjusted(1, 1, -1, -1));
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

@@ -17,6 +17,9 @@ class PictureBox : public QWidget {
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return picture_; }
     void clearPicture();
+    // A frame round the picture: the die chosen from the keyboard.
+    void setFramed(bool framed);
+    bool framed() const { return framed_; }
 
     std::function<void(Qt::MouseButton)> onMouseDown;
     std::function<void()> onClick;
@@ -29,6 +32,7 @@ class PictureBox : public QWidget {
   private:
     QPixmap picture_;
     bool leftPressed_ = false;
+    bool framed_ = false;
 };
 
 }  // namespace ui

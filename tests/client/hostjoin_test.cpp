@@ -117,7 +117,7 @@ TEST_F(HostJoinTest, TheFileMenuOffersHostingAndJoining) {
     w().show();
     QMenu* file = nullptr;
     for (QAction* a : w().menuBar()->actions())
-        if (a->text() == "File") file = a->menu();
+        if (a->text() == "&File") file = a->menu();
     ASSERT_TRUE(file);
     QStringList captions;
     for (QAction* a : file->actions())

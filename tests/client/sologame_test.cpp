@@ -1,9 +1,13 @@
-// A whole solo game against Vuzi, played from the real window by mouse clicks.
+// Solo games against Vuzi played from the real window, by mouse and by keys.
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 
+#include "client/boardkeys.h"
 #include "client/diceboard.h"
 #include "client/tchat.h"
 #include "client/turnmarks.h"
@@ -12,6 +16,7 @@
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/peer.h"
+#include "ui/picturebox.h"
 
 using testsupport::waitUntil;
 
@@ -142,4 +147,73 @@ TEST_F(SoloTest, EachTurnsResultIsOneChatLineUntilThePlayerSwitchesItOff) {
     w().JustWatch1->trigger();
     ASSERT_TRUE(waitUntil([&] { return visible("panel_winner"); }, 60000));
     EXPECT_EQ(resultLines(), lines) << "no line while it is off";
+}
+
+// A turn by keys on the real controls, and what a screen reader is told about it.
+TEST_F(SoloTest, ATurnPlayedByKeysPlacesTheChosenDiceAndEveryControlIsNamed) {
+    auto name = [](QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    auto die = [&](int n) { return w().control<ui::PictureBox>("image_dice", n); };
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    QWidget* board = w().diceboard().keys().board();
+    EXPECT_TRUE(board->hasFocus()) << "the board has the keys from the start";
+    w().StartGame1->trigger();
+    ASSERT_TRUE(waitUntil([&] { return visible("button_throwdarts"); }, 10000));
+    EXPECT_EQ(name(w().control<QWidget>("button_throwdarts")), "Throw Darts");
+    EXPECT_TRUE(w().control<QWidget>("button_throwdarts")->toolTip().contains("(Space)"));
+
+    // In the chat input the keys are the chat's; Escape hands them to the board.
+    QTest::mouseClick(w().mychat, Qt::LeftButton);
+    ASSERT_TRUE(w().mychat->hasFocus());
+    QTest::keyClicks(w().mychat, " a");
+    QTest::keyClick(w().mychat, Qt::Key_Right);
+    EXPECT_EQ(w().mychat->text(), " a");
+    EXPECT_TRUE(visible("button_throwdarts")) << "Space in the chat throws nothing";
+    QTest::keyClick(w().mychat, Qt::Key_Escape);
+    ASSERT_TRUE(board->hasFocus());
+
+    DiceBoard& dice = w().diceboard();
+    QTest::keyClick(board, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return dice.clickable(1) && visible("button_autoplace"); }));
+    // The dice in the order they lie from left to right; the leftmost is chosen.
+    std::vector<int> order;
+    for (int n = 1; n <= 12; ++n)
+        order.push_back(n);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return std::pair(die(a)->geometry().center().x(), die(a)->geometry().center().y()) <
+               std::pair(die(b)->geometry().center().x(), die(b)->geometry().center().y());
+    });
+    EXPECT_EQ(dice.keys().chosen(), order[0]);
+    QTest::keyClick(board, Qt::Key_Right);
+    QTest::keyClick(board, Qt::Key_Right);
+    QTest::keyClick(board, Qt::Key_Left);
+    ASSERT_EQ(dice.keys().chosen(), order[1]);
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(die(n)->framed(), n == order[1]) << "only the chosen die is framed";
+    const int face = name(die(order[1])).mid(QString("Die showing ").size()).toInt();
+    ASSERT_TRUE(face >= 1 && face <= 6) << name(die(order[1])).toStdString();
+
+    // Enter places it as a click would, and the choice moves on to the next die.
+    QTest::keyClick(board, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !dice.clickable(order[1]); }));
+    EXPECT_EQ(die(order[1])->pos(), w().control<QWidget>("dart1dice1")->pos());
+    EXPECT_EQ(dice.keys().chosen(), order[2]);
+    EXPECT_TRUE(die(order[2])->framed() && !die(order[1])->framed());
+    EXPECT_EQ(name(w().control<QWidget>("dart1dice1")),
+              QString("Dart 1, die 1 of 4: %1, dart total %1").arg(face));
+    EXPECT_EQ(name(w().control<QWidget>("dart1dice2")), "Dart 1, die 2 of 4: empty");
+
+    // A places the rest; the score card reads the player's name, score and marks.
+    QTest::keyClick(board, Qt::Key_A);
+    ASSERT_TRUE(waitUntil([&] { return !dice.clickable(order[2]) && state().turnseat != 1; }));
+    EXPECT_FALSE(std::any_of(order.begin(), order.end(), [&](int n) { return die(n)->framed(); }));
+    const QString card = name(w().control<QWidget>("stringgrid_player1"));
+    EXPECT_TRUE(card.startsWith("You, score " + text("label_score1") + "; 15: "))
+        << card.toStdString();
+    EXPECT_TRUE(card.endsWith(", Bull: 0 marks") || card.contains("Bull: 1 mark") ||
+                card.contains("Bull: 2 marks") || card.contains("Bull: closed"));
+    EXPECT_EQ(name(w().control<QWidget>("stringgrid_player3")), "Seat 3: waiting for a player");
 }

@@ -106,7 +106,7 @@ TEST_F(HandoverTest, HostingFromTheFileMenuStartsAHostingCopyThatABotJoins) {
     w().show();
     QMenu* file = nullptr;
     for (QAction* a : w().menuBar()->actions())
-        if (a->text() == "File") file = a->menu();
+        if (a->text() == "&File") file = a->menu();
     ASSERT_TRUE(file);
     file->popup(QPoint(0, 0));
     ASSERT_TRUE(waitUntil([&] { return file->isVisible(); }));

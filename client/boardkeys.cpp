@@ -1,0 +1,114 @@
+#include "client/boardkeys.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+
+#include "client/diceboard.h"
+#include "client/tchat.h"
+#include "ui/picturebox.h"
+
+BoardKeys::BoardKeys(Tchat& window, DiceBoard& board)
+    : w_(window), dice_(board), board_(window.control<QWidget>("panel_diceboard")) {
+    // Clicking anywhere on the board, or Tab from the chat, gives it the keys.
+    board_->setFocusPolicy(Qt::StrongFocus);
+    board_->installEventFilter(this);
+    w_.mychat->installEventFilter(this);
+    board_->setFocus();
+}
+
+bool BoardKeys::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (watched == board_ && (type == QEvent::FocusIn || type == QEvent::FocusOut))
+        choose(chosen_);  // the frame shows only while the keys go to the board
+    if (type != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods != Qt::NoModifier) return false;
+    if (watched == w_.mychat) {
+        if (key->key() != Qt::Key_Escape) return false;
+        board_->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    return watched == board_ && boardKey(key->key());
+}
+
+bool BoardKeys::boardKey(int key) {
+    auto shown = [this](const char* name) { return !w_.control<QWidget>(name)->isHidden(); };
+    switch (key) {
+        case Qt::Key_Space:
+            if (shown("button_throwdarts")) dice_.button_throwdartsClick();
+            return true;
+        case Qt::Key_A:
+            if (shown("button_autoplace")) dice_.button_autoplaceClick();
+            return true;
+        case Qt::Key_Left:
+            step(-1);
+            return true;
+        case Qt::Key_Right:
+            step(1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (chosen_ != 0) dice_.image_dice1MouseDown(chosen_, Qt::LeftButton);
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<int> BoardKeys::placeable() const {
+    std::vector<int> dice;
+    const ClientState& st = w_.state();
+    if (st.turnseat == 0 || st.turnseat != st.myseat) return dice;
+    for (int die = 1; die <= 12; ++die)
+        if (dice_.clickable(die)) dice.push_back(die);
+    auto centre = [this](int die) {
+        const QRect r = w_.control<QWidget>("image_dice", die)->geometry();
+        return std::pair(r.center().x(), r.center().y());
+    };
+    std::sort(dice.begin(), dice.end(), [&](int a, int b) { return centre(a) < centre(b); });
+    return dice;
+}
+
+void BoardKeys::step(int by) {
+    const std::vector<int> dice = placeable();
+    if (dice.empty()) return;
+    const auto at = std::find(dice.begin(), dice.end(), chosen_);
+    const int n = int(dice.size());
+    const int i = at == dice.end() ? (by > 0 ? 0 : n - 1) : (int(at - dice.begin()) + by + n) % n;
+    order_ = dice;
+    choose(dice[size_t(i)]);
+}
+
+void BoardKeys::diceChanged() {
+    const std::vector<int> dice = placeable();
+    auto placeableDie = [&](int die) { return std::find(dice.begin(), dice.end(), die); };
+    int next = 0;
+    if (chosen_ != 0 && placeableDie(chosen_) != dice.end()) {
+        next = chosen_;
+    } else if (!dice.empty()) {
+        // The next die after the one just placed, in the order the player saw.
+        next = dice.front();
+        const auto was = std::find(order_.begin(), order_.end(), chosen_);
+        if (was != order_.end()) {
+            const auto later = std::find_if(was, order_.end(),
+                                            [&](int d) { return placeableDie(d) != dice.end(); });
+            const auto earlier = std::find_if(std::make_reverse_iterator(was), order_.rend(),
+                                              [&](int d) { return placeableDie(d) != dice.end(); });
+            if (later != order_.end())
+                next = *later;
+            else if (earlier != order_.rend())
+                next = *earlier;
+        }
+    }
+    order_ = dice;
+    choose(next);
+}
+
+void BoardKeys::choose(int die) {
+    chosen_ = die;
+    const bool show = board_->hasFocus();
+    for (int d = 1; d <= 12; ++d)
+        w_.control<ui::PictureBox>("image_dice", d)->setFramed(show && d == chosen_);
+}

@@ -1,0 +1,47 @@
+// A whole solo game against Vuzi played with key presses alone in the real window on
+// a private X server: the menu by Alt+F, each turn by Space, the arrows, Enter and A.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "tests/e2e/program.h"
+#include "tests/e2e/xdisplay.h"
+#include "tests/support/eventloop.h"
+
+using testsupport::waitUntil;
+
+TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
+    XDisplay x;
+    if (!x.ready()) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps installs them)";
+    Program quivelo("quivelo");
+    quivelo.setEnvironment("QT_QPA_PLATFORM", "xcb");
+    quivelo.setEnvironment("DISPLAY", x.name());
+    quivelo.setEnvironment("QUIVELO_CHAT_LOG", "1");
+    quivelo.setEnvironment("LSAN_OPTIONS",
+                           "suppressions=" QUIVELO_SOURCE_DIR "/tests/fuzz/lsan.supp");
+    quivelo.start({});
+    const QString window = x.window("Quivelo");
+    ASSERT_FALSE(window.isEmpty());
+    x.xdotool({"windowfocus", "--sync", window});
+    auto log = [&] { return QString::fromUtf8(quivelo.errors()); };
+    auto won = [&] { return log().contains(" Won the Game!"); };
+    ASSERT_TRUE(waitUntil([&] { return log().contains("You are Connected."); }, 10000));
+
+    x.keys({"alt+f", "Return"});  // File, Start Game
+    ASSERT_TRUE(waitUntil([&] { return log().contains("You has started a game."); }, 5000))
+        << log().toStdString();
+    // Whoever moves first, the keys do nothing until the player's turn, then play it:
+    // each of his turns ends in a result line of his.
+    QElapsedTimer clock;
+    clock.start();
+    int turns = 0;
+    while (!won() && clock.elapsed() < 240000) {
+        x.xdotool({"key", "--delay", "80", "space", "Right", "Right", "Left", "Return", "Return",
+                   "Right", "Return", "a"});
+        if (waitUntil([&] { return won() || log().count("You: ") > turns; }, 1000))
+            turns = int(log().count("You: "));
+    }
+    ASSERT_TRUE(won()) << log().toStdString();
+    EXPECT_GE(turns, 3) << "the player's own turns were played";
+    quivelo.stop();
+}
