@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/bot.h"
+#include "app/commandline.h"
 #include "app/findtables.h"
 #include "platform/application.h"
 
@@ -13,7 +14,6 @@ int main(int argc, char** argv) {
     app.setApplicationName("quivelo-bot");
     QCommandLineParser options;
     options.setApplicationDescription("A computer player for a Quivelo game host.");
-    options.addHelpOption();
     options.addOption({"host", "Address of the game host.", "ADDR", "127.0.0.1"});
     options.addOption({"port", "Port of the game host.", "N", "7775"});
     options.addOption({"name", "The player's name.", "NAME", "Bot"});
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
                        "ADDRESS:PORT, the hosting player's name, n/4 players, watchers, "
                        "waiting or playing."});
     options.addOption({"seconds", "How long --find looks.", "N", "2"});
-    options.process(app);
+    if (const auto end = commandline::check(options, app.arguments())) return *end;
 
     if (options.isSet("find")) {
         bool ok = false;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "app/commandline.h"
 #include "host/random.h"
 #include "host/tableannouncer.h"
 #include "host/tserver.h"
@@ -17,14 +18,13 @@ int main(int argc, char** argv) {
     app.setApplicationName("quivelo-host");
     QCommandLineParser options;
     options.setApplicationDescription("The Quivelo game host, without a window.");
-    options.addHelpOption();
     options.addOption({"port", "TCP port to listen on (0: any free port).", "N", "7775"});
     options.addOption({"keepalive",
                        "Keepalive of the connections: idle seconds, seconds between probes, "
                        "probes (default 20,5,4).",
                        "I,N,C"});
     options.addOption({"no-announce", "Keep the table quiet on the local network."});
-    options.process(app);
+    if (const auto end = commandline::check(options, app.arguments())) return *end;
     bool ok = false;
     const uint port = options.value("port").toUInt(&ok);
     if (!ok || port > 65535) {

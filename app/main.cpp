@@ -5,6 +5,7 @@
 
 #include <QTimer>
 
+#include "app/commandline.h"
 #include "client/invitation.h"
 #include "client/tchat.h"
 #include "client/windowset.h"
@@ -13,7 +14,45 @@
 #include "platform/singleinstance.h"
 #include "platform/termination.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quivelo                           a solo game against Vuzi\n"
+    "       quivelo NAME ADDRESS true         hosts a game as NAME on this computer\n"
+    "       quivelo NAME ADDRESS false        joins the game at ADDRESS as NAME\n"
+    "       quivelo quivelo://ADDRESS[:PORT]  joins the table an invitation link names\n"
+    "options: --help, --version, and the windowing options of Qt (-platform, -style, ...)\n";
+
+// Qt's own options, which the application object takes for itself.
+const QStringList kQtOptions = {"platform",
+                                "platformpluginpath",
+                                "platformtheme",
+                                "plugin",
+                                "qwindowgeometry",
+                                "qwindowtitle",
+                                "qwindowicon",
+                                "reverse",
+                                "session",
+                                "style",
+                                "stylesheet",
+                                "widgetcount",
+                                "display",
+                                "geometry",
+                                "title",
+                                "name",
+                                "visual",
+                                "ncols",
+                                "cmap",
+                                "nograb",
+                                "dograb",
+                                "sync",
+                                "qmljsdebugger"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Before the application object: these work where no display is.
+    if (const auto end = commandline::check("quivelo", kUsage, argc, argv, kQtOptions)) return *end;
     platform::Application app(argc, argv);
     QStringList arguments = app.arguments();
     arguments.removeFirst();

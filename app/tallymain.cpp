@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commandline.h"
 #include "tally/lzrw1.h"
 #include "tally/stringgrid.h"
 #include "tally/tallystore.h"
@@ -14,7 +15,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quivelo-tally show FILE | compress IN OUT | decompress IN OUT";
+    "usage: quivelo-tally show FILE          prints a tally file's games, wins and losses\n"
+    "       quivelo-tally compress IN OUT    packs a plain tally grid into a tally file\n"
+    "       quivelo-tally decompress IN OUT  unpacks a tally file into its plain grid\n"
+    "options: --help, --version\n";
 
 std::string cellOf(const tally::StringGrid& grid, int col, int row) {
     if (col >= grid.colCount() || row >= grid.rowCount()) return "";
@@ -82,7 +86,9 @@ int convert(bool compress, const std::string& in, const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto end = commandline::check("quivelo-tally", kUsage, argc, argv)) return *end;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--") args.erase(args.begin());
     try {
         if (args.size() == 2 && args[0] == "show") return show(args[1]);
         if (args.size() == 3 && args[0] == "compress") return convert(true, args[1], args[2]);
@@ -91,6 +97,6 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         return 1;
     }
-    std::cerr << kUsage << "\n";
+    std::cerr << kUsage;
     return 2;
 }

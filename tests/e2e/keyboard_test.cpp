@@ -8,6 +8,7 @@
 #include "tests/e2e/xdisplay.h"
 #include "tests/support/eventloop.h"
 
+using testsupport::spin;
 using testsupport::waitUntil;
 
 TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
@@ -22,7 +23,13 @@ TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
     quivelo.start({});
     const QString window = x.window("Quivelo");
     ASSERT_FALSE(window.isEmpty());
-    x.xdotool({"windowfocus", "--sync", window});
+    // The solo start puts the download window in front; the keys go to the game's.
+    ASSERT_FALSE(x.window("Download The Vant11 Lobby").isEmpty());
+    ASSERT_TRUE(waitUntil([&] {
+        x.xdotool({"windowfocus", "--sync", window});
+        spin(300);
+        return x.xdotool({"getwindowfocus"}) == window;
+    }));
     auto log = [&] { return QString::fromUtf8(quivelo.errors()); };
     auto won = [&] { return log().contains(" Won the Game!"); };
     ASSERT_TRUE(waitUntil([&] { return log().contains("You are Connected."); }, 10000));
