@@ -3,7 +3,7 @@
 PRESET ?= dev
 BUILD_DIR := build
 
-.PHONY: build deps run test demo assets asan fuzz bench clean
+.PHONY: build deps run test demo assets asan fuzz bench deb deb-test clean
 
 build: deps
 	cmake --preset $(PRESET) >/dev/null
@@ -47,5 +47,15 @@ bench:
 	cmake --build --preset release
 	@scripts/bench build-release/bin
 
+# The source package and the quivelo and quivelo-server packages in dist/, checked
+# by lintian.
+deb:
+	@scripts/make-deb
+
+# Installs dist/*.deb into a bare Debian 12 root and runs the programs from there.
+deb-test:
+	@scripts/install-deps --deb
+	tests/deb/install-test dist
+
 clean:
-	rm -rf build build-asan build-release build-fuzz
+	rm -rf build build-asan build-release build-fuzz dist

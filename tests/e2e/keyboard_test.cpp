@@ -12,6 +12,8 @@ using testsupport::spin;
 using testsupport::waitUntil;
 
 TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
+    // The solo game hosts on the game's fixed port: in a network of the test's own.
+    if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
     XDisplay x;
     if (!x.ready()) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps installs them)";
     Program quivelo("quivelo");
