@@ -61,9 +61,10 @@ void LanFinder::received(const QByteArray& datagram, const QHostAddress& sender)
     }
     const std::string address = sender.toString().toStdString();
     bool change = false;
+    const std::int64_t now = lan::nowMs();
     if (d->kind == lan::Kind::Table)
-        change = tables_.heard(address, d->table, lan::nowMs());
+        change = tables_.heard(address, d->table, now);
     else if (d->kind == lan::Kind::Closed)
-        change = tables_.closed(address, d->table.port);
+        change = tables_.closed(address, d->table.port, now);
     if (change) emit changed();
 }

@@ -5,6 +5,9 @@
 namespace lan {
 
 bool TableList::heard(const std::string& address, const Table& table, std::int64_t nowMs) {
+    std::erase_if(closed_, [&](const Closed& c) { return nowMs - c.closedMs >= kClosedMs; });
+    for (const Closed& c : closed_)
+        if (c.address == address && c.port == table.port) return false;
     for (FoundTable& f : tables_) {
         if (f.address != address || f.table.port != table.port) continue;
         f.heardMs = nowMs;
@@ -22,7 +25,9 @@ bool TableList::heard(const std::string& address, const Table& table, std::int64
     return true;
 }
 
-bool TableList::closed(const std::string& address, std::uint16_t port) {
+bool TableList::closed(const std::string& address, std::uint16_t port, std::int64_t nowMs) {
+    if (closed_.size() == kMaxTables) closed_.erase(closed_.begin());
+    closed_.push_back({address, port, nowMs});
     return std::erase_if(tables_, [&](const FoundTable& f) {
                return f.address == address && f.table.port == port;
            }) > 0;

@@ -16,21 +16,30 @@ struct FoundTable {
 };
 
 // The tables a finder knows: at most 100, each forgotten 10 s after it was last
-// heard. Each call says whether the list changed.
+// heard. A table that closed stays off the list for a second, as an answer the host
+// sent just before its close may be read after it. Each call says whether the list
+// changed.
 class TableList {
   public:
     static constexpr std::size_t kMaxTables = 100;
     static constexpr std::int64_t kForgetMs = 10000;
+    static constexpr std::int64_t kClosedMs = 1000;
 
     bool heard(const std::string& address, const Table& table, std::int64_t nowMs);
-    bool closed(const std::string& address, std::uint16_t port);
+    bool closed(const std::string& address, std::uint16_t port, std::int64_t nowMs);
     bool expire(std::int64_t nowMs);
     bool clear();
 
     const std::vector<FoundTable>& tables() const { return tables_; }
 
   private:
+    struct Closed {
+        std::string address;
+        std::uint16_t port;
+        std::int64_t closedMs;
+    };
     std::vector<FoundTable> tables_;  // in the order first heard
+    std::vector<Closed> closed_;      // within the last second, at most kMaxTables
 };
 
 // Whether to answer a question: once a second per sender, with a bounded memory

@@ -97,6 +97,7 @@ TEST_F(LanTest, AFinderAcrossTheCableListsEachHostAndWhoSitsThere) {
     Program second("quivelo-host");
     second.start({"--port", "7777"}, cable.inA());
     ASSERT_TRUE(waitUntil([&] { return second.output().contains("listening"); }));
+    spin(1000);  // a host answers an address once a second, and the last find just asked
     lines = ipv4Lines(find(cable));
     lines.sort();
     EXPECT_EQ(lines, (QStringList{"10.77.0.1:7775\tAnnavan Dijk\t1/4\t0\twaiting",

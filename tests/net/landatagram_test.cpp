@@ -110,9 +110,13 @@ TEST(LanTables, KeepsAHundredTablesAndForgetsTheSilentOnes) {
     EXPECT_TRUE(few.expire(15000));
     ASSERT_EQ(few.tables().size(), 1u);
     EXPECT_EQ(few.tables()[0].address, "10.77.0.1");
-    EXPECT_FALSE(few.closed("10.77.0.1", 7776));
-    EXPECT_TRUE(few.closed("10.77.0.1", 7775));
+    EXPECT_FALSE(few.closed("10.77.0.1", 7776, 16000));
+    EXPECT_TRUE(few.closed("10.77.0.1", 7775, 16000));
     EXPECT_TRUE(few.tables().empty());
+    // An answer sent before the close but read after it does not bring it back.
+    EXPECT_FALSE(few.heard("10.77.0.1", anna(), 16999));
+    EXPECT_TRUE(few.tables().empty());
+    EXPECT_TRUE(few.heard("10.77.0.1", anna(), 17000)) << "a host opened again is heard";
 }
 
 TEST(LanTables, AnswersEachSenderOnceASecondWithABoundedMemory) {
