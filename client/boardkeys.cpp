@@ -83,25 +83,19 @@ void BoardKeys::step(int by) {
 
 void BoardKeys::diceChanged() {
     const std::vector<int> dice = placeable();
-    auto placeableDie = [&](int die) { return std::find(dice.begin(), dice.end(), die); };
-    int next = 0;
-    if (chosen_ != 0 && placeableDie(chosen_) != dice.end()) {
-        next = chosen_;
-    } else if (!dice.empty()) {
-        // The next die after the one just placed, in the order the player saw.
-        next = dice.front();
-        const auto was = std::find(order_.begin(), order_.end(), chosen_);
-        if (was != order_.end()) {
-            const auto later = std::find_if(was, order_.end(),
-                                            [&](int d) { return placeableDie(d) != dice.end(); });
-            const auto earlier = std::find_if(std::make_reverse_iterator(was), order_.rend(),
-                                              [&](int d) { return placeableDie(d) != dice.end(); });
-            if (later != order_.end())
-                next = *later;
-            else if (earlier != order_.rend())
-                next = *earlier;
-        }
-    }
+    auto stillPlaceable = [&](int d) {
+        return std::find(dice.begin(), dice.end(), d) != dice.end();
+    };
+    // The chosen die while it can be placed, else the next one after it in the order
+    // the player saw, else the one before it; on a new roll, the leftmost.
+    const auto was = std::find(order_.begin(), order_.end(), chosen_);
+    const auto later = std::find_if(was, order_.end(), stillPlaceable);
+    const auto earlier =
+        std::find_if(std::make_reverse_iterator(was), order_.rend(), stillPlaceable);
+    const int next = later != order_.end()      ? *later
+                     : earlier != order_.rend() ? *earlier
+                     : dice.empty()             ? 0
+                                                : dice.front();
     order_ = dice;
     choose(next);
 }
