@@ -1,14 +1,17 @@
-// The game host without a window: quivelo-host [--port N] [--keepalive I,N,C] [--no-announce]. The
+// The game host without a window:
+// quivelo-host [--port N] [--keepalive I,N,C] [--no-announce] [--forward-port]. The
 // first connection takes seat 1 and may start games; seat 2 is Vuzi whenever nobody holds it.
 #include <QCommandLineParser>
 #include <array>
 #include <cstdio>
+#include <memory>
 
 #include "app/commandline.h"
 #include "host/random.h"
 #include "host/tableannouncer.h"
 #include "host/tserver.h"
 #include "net/lannetworks.h"
+#include "net/portforward.h"
 #include "net/tsock.h"
 #include "platform/application.h"
 #include "platform/termination.h"
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
                        "probes (default 20,5,4).",
                        "I,N,C"});
     options.addOption({"no-announce", "Keep the table quiet on the local network."});
+    options.addOption({"forward-port",
+                       "Ask the home router (UPnP IGD or NAT-PMP) to forward the game port to "
+                       "this machine while the host runs, and log the outside link."});
     if (const auto end = commandline::check(options, app.arguments())) return *end;
     bool ok = false;
     const uint port = options.value("port").toUInt(&ok);
@@ -64,6 +70,13 @@ int main(int argc, char** argv) {
     TableAnnouncer announcer(server);
     if (!options.isSet("no-announce") && !announcer.start() && lan::enabled())
         std::fprintf(stderr, "quivelo-host: the table is not announced on the local network\n");
+
+    // Goes before the host at the end: its removal of the forwarding waits briefly.
+    std::unique_ptr<PortForward> forward;
+    if (options.isSet("forward-port") && lan::enabled()) {
+        forward = std::make_unique<PortForward>(server.listeningPort());
+        QObject::connect(forward.get(), &PortForward::reported, server.onLog);
+    }
 
     platform::onTerminationSignal([&app](int) { app.quit(); });
     return app.exec();

@@ -1,0 +1,17 @@
+#include "net/routerforward.h"
+
+namespace router {
+
+Forwarding open(std::uint16_t insidePort, const Forwarding& held) {
+    if (held.via == Forwarding::Via::NatPmp) return natpmp::open(insidePort, held);
+    Forwarding f = upnp::open(insidePort, held);
+    // NAT-PMP is asked where UPnP made nothing, and renews only its own.
+    return f.made() || held.made() ? f : natpmp::open(insidePort, held);
+}
+
+void close(const Forwarding& f) {
+    if (f.via == Forwarding::Via::Upnp) upnp::close(f);
+    if (f.via == Forwarding::Via::NatPmp) natpmp::close(f);
+}
+
+}  // namespace router

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Asking the home router to forward the game's TCP port to this machine, so that
+// friends on the internet reach a table hosted at home: UPnP IGD first, NAT-PMP
+// where no UPnP device answers. These calls block for seconds; PortForward runs
+// them off the window's thread.
+namespace router {
+
+inline constexpr int kLeaseSeconds = 3600;
+inline constexpr int kOtherPorts = 10;  // outside ports tried after the game's own
+inline constexpr const char* kDescription = "Quivelo table";
+// A router's text is outside input: what we keep of it is this long at most.
+inline constexpr std::size_t kMaxKept = 200;
+
+struct Forwarding {
+    enum class Via { None, Upnp, NatPmp };
+    Via via = Via::None;
+    std::uint16_t insidePort = 0;  // always the game's own port
+    std::uint16_t outsidePort = 0;
+    std::string outsideAddress;  // dotted IPv4; empty when the router did not say
+    int leaseSeconds = 0;        // 0: permanent
+    // Where a UPnP forwarding is renewed and removed, and the address it points to.
+    std::string controlUrl, serviceType, insideAddress;
+
+    bool made() const { return via != Via::None; }
+};
+
+// Makes the forwarding, or renews `held` when it is one; Via::None when no router
+// on a directly attached network would.
+Forwarding open(std::uint16_t insidePort, const Forwarding& held = {});
+// Removes what open made.
+void close(const Forwarding& forwarding);
+
+namespace upnp {
+Forwarding open(std::uint16_t insidePort, const Forwarding& held);
+void close(const Forwarding& forwarding);
+}  // namespace upnp
+
+namespace natpmp {
+Forwarding open(std::uint16_t insidePort, const Forwarding& held);
+void close(const Forwarding& forwarding);
+}  // namespace natpmp
+
+// True for a dotted IPv4 address that the internet can route to this router: not in
+// the private ranges, the provider's shared range 100.64.0.0/10, loopback,
+// link-local or the unspecified address.
+bool isPublic(const std::string& address);
+bool isIpv4(const std::string& address);
+// True when an address (or the host of an http:// URL) lies on a network this
+// machine is directly attached to.
+bool onAttachedNetwork(const std::string& address);
+std::string hostOfUrl(const std::string& url);
+
+}  // namespace router

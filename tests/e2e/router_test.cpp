@@ -1,0 +1,153 @@
+// Hosting for friends on the internet: the host asks a real router daemon
+// (miniupnpd) in a home network of the test's own to forward the game port, and a
+// player on the outside machine reaches the table through it.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include "tests/e2e/homerouter.h"
+#include "tests/e2e/program.h"
+#include "tests/e2e/xdisplay.h"
+#include "tests/support/eventloop.h"
+
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kFailed =
+    "The router did not open port 7775: friends outside your network may not reach you.";
+
+// The router's rule that sends outside port `outside` to the home machine's game port.
+QRegularExpression rule(int outside, const QString& to = "10.78.0.2") {
+    return QRegularExpression(QString("dport %1 .*dnat ip to %2:7775").arg(outside).arg(to));
+}
+
+}  // namespace
+
+class RouterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!home.ready()) GTEST_SKIP() << "needs root, ip(8) and nft for network namespaces";
+        // The programs run in the test's own namespaces only.
+        qunsetenv("QUIVELO_LAN");
+    }
+
+    // Starts the dedicated host at home asking the router, and waits for its line
+    // on the outcome; the time that took, or -1.
+    qint64 host(Program& h) {
+        QElapsedTimer clock;
+        clock.start();
+        h.start({"--forward-port", "--no-announce"}, home.inHome());
+        if (!waitUntil([&] { return outcome(h).size() > 0; }, 10000)) return -1;
+        return clock.elapsed();
+    }
+    static QString outcome(Program& h) {
+        return QRegularExpression("quivelo-host: ((Friends|The router|Your router).*)\n")
+            .match(QString::fromUtf8(h.errors()))
+            .captured(1);
+    }
+    // A player on the outside machine comes to the router's outside address.
+    bool playerFromOutsideSits(Program& h, int port) {
+        Program bot("quivelo-bot");
+        bot.start({"--host", "198.51.100.1", "--port", QString::number(port), "--name", "Faraway"},
+                  home.inOutside());
+        const bool sat = waitUntil(
+            [&] { return QString::fromUtf8(h.errors()).contains("Faraway logged in"); }, 10000);
+        bot.stop();
+        return sat;
+    }
+
+    HomeRouter home;
+};
+
+TEST_F(RouterTest, AUpnpRouterForwardsThePortWhileHostingAndNotAfter) {
+    ASSERT_TRUE(home.startDaemon("upnp"));
+    Program h("quivelo-host");
+    const qint64 ms = host(h);
+    ASSERT_GE(ms, 0) << h.errors().toStdString();
+    EXPECT_EQ(outcome(h), "Friends on the internet join at quivelo://1.2.3.4");
+    EXPECT_LT(ms, 3000) << "with a router the link is known at once";
+    // The forwarding is the game port's alone, under the table's description, leased.
+    const QString listed = home.runInHome({"upnpc", "-l"});
+    EXPECT_TRUE(
+        listed.contains(QRegularExpression("TCP\\s+7775->10\\.78\\.0\\.2:7775\\s+'Quivelo "
+                                           "table'\\s+''\\s+\\d+")))
+        << listed.toStdString();
+    EXPECT_EQ(listed.count(QRegularExpression("\\d+ (TCP|UDP) ")), 1) << listed.toStdString();
+    EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
+
+    h.stop();
+    EXPECT_FALSE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+    EXPECT_FALSE(home.runInHome({"upnpc", "-l"}).contains("Quivelo"));
+}
+
+TEST_F(RouterTest, ARouterWithNatPmpAloneForwardsThePortToo) {
+    ASSERT_TRUE(home.startDaemon("natpmp"));
+    Program h("quivelo-host");
+    const qint64 ms = host(h);
+    ASSERT_GE(ms, 0) << h.errors().toStdString();
+    EXPECT_EQ(outcome(h), "Friends on the internet join at quivelo://1.2.3.4");
+    EXPECT_LT(ms, 5000) << "UPnP's two seconds of silence, then NAT-PMP";
+    EXPECT_TRUE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+    EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
+    h.stop();
+    EXPECT_FALSE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+}
+
+TEST_F(RouterTest, AnOutsidePortForwardedToAnotherMachineIsLeftToItAndTheNextOneTaken) {
+    ASSERT_TRUE(home.startDaemon("upnp"));
+    // Another player at home hosts already: the router forwards 7775 to 10.78.0.3.
+    home.runInHome({"upnpc", "-a", "10.78.0.3", "7775", "7775", "TCP"});
+    ASSERT_TRUE(home.forwardings().contains(rule(7775, "10.78.0.3")));
+    Program h("quivelo-host");
+    ASSERT_GE(host(h), 0) << h.errors().toStdString();
+    EXPECT_EQ(outcome(h), "Friends on the internet join at quivelo://1.2.3.4:7776");
+    EXPECT_TRUE(home.forwardings().contains(rule(7775, "10.78.0.3")));
+    EXPECT_TRUE(home.forwardings().contains(rule(7776))) << home.forwardings().toStdString();
+    EXPECT_TRUE(playerFromOutsideSits(h, 7776)) << h.errors().toStdString();
+    h.stop();
+    EXPECT_FALSE(home.forwardings().contains(rule(7776)));
+    EXPECT_TRUE(home.forwardings().contains(rule(7775, "10.78.0.3")))
+        << "the other machine's forwarding is never touched";
+}
+
+TEST_F(RouterTest, WithoutARouterThePlayerIsToldWithinTenSecondsAndTheHomeStillPlays) {
+    Program h("quivelo-host");
+    const qint64 ms = host(h);
+    ASSERT_GE(ms, 0) << "no word within 10 s: " << h.errors().toStdString();
+    EXPECT_EQ(outcome(h), kFailed);
+    // A player at home sits down as always.
+    Program bot("quivelo-bot");
+    bot.start({"--host", "10.78.0.2", "--name", "Homebody"}, home.inHome());
+    EXPECT_TRUE(waitUntil(
+        [&] { return QString::fromUtf8(h.errors()).contains("Homebody logged in"); }, 10000))
+        << h.errors().toStdString();
+}
+
+TEST_F(RouterTest, TheHostingWindowNamesTheOutsideLinkAndAFriendOutsideSitsDown) {
+    XDisplay x;
+    if (!x.ready()) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps installs them)";
+    ASSERT_TRUE(home.startDaemon("upnp"));
+    Program quivelo("quivelo");
+    quivelo.setEnvironment("QT_QPA_PLATFORM", "xcb");
+    quivelo.setEnvironment("DISPLAY", x.name());
+    quivelo.setEnvironment("QUIVELO_CHAT_LOG", "1");
+    quivelo.setEnvironment("LSAN_OPTIONS",
+                           "suppressions=" QUIVELO_SOURCE_DIR "/tests/fuzz/lsan.supp");
+    quivelo.start({"Ann", "127.0.0.1", "true"}, home.inHome());
+    ASSERT_FALSE(x.window("Quivelo").isEmpty());
+    auto chat = [&] { return QString::fromUtf8(quivelo.errors()); };
+    ASSERT_TRUE(waitUntil(
+        [&] { return chat().contains("Friends on the internet join at quivelo://1.2.3.4\n"); },
+        10000))
+        << chat().toStdString();
+    Program bot("quivelo-bot");
+    bot.start({"--host", "198.51.100.1", "--name", "Faraway"}, home.inOutside());
+    EXPECT_TRUE(waitUntil([&] { return chat().contains("Faraway is Connected."); }, 10000))
+        << chat().toStdString();
+    bot.stop();
+    // The window closes as SIGTERM closes it, and the forwarding goes with it.
+    quivelo.stop();
+    EXPECT_FALSE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+}
