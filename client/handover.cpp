@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "client/startup.h"
 #include "client/tchat.h"
 #include "platform/shell.h"
 
@@ -35,6 +36,7 @@ void setProgram(const QString& path) {
 void offer(Tchat& window, HostJoinDialog::Role role, QWidget* over) {
     auto* dialog = new HostJoinDialog(role, over);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->showForwarding(window.startup().portForward());
     QObject::connect(dialog, &QDialog::accepted, &window,
                      [&window, dialog] { restartWith(window, dialog->arguments()); });
     dialog->open();

@@ -1,6 +1,9 @@
 #include "client/hostjoindialog.h"
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,12 +15,14 @@
 #include "client/invitation.h"
 #include "client/invitationlinks.h"
 #include "client/lantablelist.h"
+#include "net/portforward.h"
 #include "platform/inifile.h"
 
 namespace {
 
 const QString kSection = "Quivelo";
 constexpr int kMaxName = 24;  // the host cuts longer names anyway
+const QString kForwardKey = "Forwardport";
 
 QString problemWith(const QString& name, const QString& address, bool joining) {
     if (name.isEmpty()) return "Please type your name.";
@@ -33,6 +38,10 @@ QString problemWith(const QString& name, const QString& address, bool joining) {
 
 }  // namespace
 
+bool routerForwardingWanted() {
+    return platform::settingsFile().readString(kSection, kForwardKey, "true") != "false";
+}
+
 QString joinableAddresses() {
     QStringList found;
     for (const QHostAddress& a : QNetworkInterface::allAddresses())
@@ -47,7 +56,7 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     // The game's look: lime on black, thin green frames.
     setStyleSheet(
         "QDialog { background: black; }"
-        "QLabel, QRadioButton { color: rgb(0,255,0); }"
+        "QLabel, QRadioButton, QCheckBox { color: rgb(0,255,0); }"
         "QLineEdit { background: black; color: rgb(0,255,0);"
         " border: 1px solid rgb(0,160,0); padding: 2px; }"
         "QLineEdit:disabled { color: rgb(0,110,0); border-color: rgb(0,80,0); }"
@@ -73,6 +82,16 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     addressesLabel->setObjectName("addressesLabel");
     addressesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     links = new InvitationLinks(invitation::linksToThisMachine(), this);
+    forwardCheck =
+        new QCheckBox("Let friends on the internet join (ask the router to open port 7775)", this);
+    forwardCheck->setObjectName("forwardCheck");
+    forwardCheck->setChecked(routerForwardingWanted());
+    internetLabel = new QLabel(this);
+    internetLabel->setObjectName("internetLabel");
+    internetLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    internetLabel->setWordWrap(true);
+    internetCopy = new QPushButton("Copy", this);
+    internetCopy->setObjectName("internetCopy");
     problemLabel = new QLabel(this);
     problemLabel->setObjectName("problemLabel");
     problemLabel->setStyleSheet("color: rgb(255,80,80);");
@@ -94,19 +113,54 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     grid->addWidget(lanTables, 5, 0, 1, 2);
     grid->addWidget(addressesLabel, 6, 0, 1, 2);
     grid->addWidget(links, 7, 0, 1, 2);
-    grid->addWidget(problemLabel, 8, 0, 1, 2);
+    auto* internet = new QHBoxLayout;
+    internet->addWidget(internetLabel, 1);
+    internet->addWidget(internetCopy);
+    grid->addLayout(internet, 8, 0, 1, 2);
+    grid->addWidget(forwardCheck, 9, 0, 1, 2);
+    grid->addWidget(problemLabel, 10, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
-    grid->addLayout(buttons, 9, 0, 1, 2);
+    grid->addLayout(buttons, 11, 0, 1, 2);
 
     (role == Role::Host ? hostChoice : joinChoice)->setChecked(true);
     connect(hostChoice, &QRadioButton::toggled, this, &HostJoinDialog::showRole);
     connect(okButton, &QPushButton::clicked, this, &HostJoinDialog::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(lanTables, &LanTableList::chosen, this, &HostJoinDialog::joinFound);
+    // Written only when the player changes it, so a default can change in a later version.
+    connect(forwardCheck, &QCheckBox::toggled, this, [](bool on) {
+        try {
+            platform::settingsFile().writeString(kSection, kForwardKey, on ? "true" : "false");
+        } catch (const platform::EIniWrite& e) {
+            std::fprintf(stderr, "quivelo: %s\n", e.what());
+        }
+    });
+    connect(internetCopy, &QPushButton::clicked, this, [this] {
+        if (forward_) QGuiApplication::clipboard()->setText(forward_->link());
+    });
     showRole();
+}
+
+void HostJoinDialog::showForwarding(const PortForward* forward) {
+    forward_ = forward;
+    if (forward_) connect(forward_, &PortForward::reported, this, &HostJoinDialog::showInternet);
+    showRole();
+}
+
+void HostJoinDialog::showInternet() {
+    const bool shown = hostChoice->isChecked() && forward_;
+    internetLabel->setVisible(shown);
+    internetCopy->setVisible(shown && !forward_->link().isEmpty());
+    if (!shown) return;
+    if (!forward_->link().isEmpty())
+        internetLabel->setText("Friends on the internet: " + forward_->link());
+    else if (forward_->state() == PortForward::State::Asking)
+        internetLabel->setText("Asking the router to open port 7775…");
+    else
+        internetLabel->setText(forward_->report());
 }
 
 void HostJoinDialog::showRole() {
@@ -116,6 +170,8 @@ void HostJoinDialog::showRole() {
                                     : QString());
     addressesLabel->setVisible(hosting);
     links->setVisible(hosting);
+    forwardCheck->setVisible(hosting);
+    showInternet();
     okButton->setText(hosting ? "Host" : "Join");
     problemLabel->clear();
 }

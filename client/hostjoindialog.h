@@ -5,6 +5,8 @@
 
 class InvitationLinks;
 class LanTableList;
+class PortForward;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +26,9 @@ class HostJoinDialog : public QDialog {
     // (ADDRESS may be an invitation link, pasted).
     QStringList arguments() const;
 
+    // The router forwarding of the game this window hosts, shown while the dialog is open.
+    void showForwarding(const PortForward* forward);
+
     QRadioButton* hostChoice = nullptr;
     QRadioButton* joinChoice = nullptr;
     QLineEdit* nameEdit = nullptr;
@@ -31,15 +36,25 @@ class HostJoinDialog : public QDialog {
     LanTableList* lanTables = nullptr;  // games found on the local network
     QLabel* addressesLabel = nullptr;   // where others find a hosted game
     InvitationLinks* links = nullptr;   // the same as links to copy
+    QCheckBox* forwardCheck = nullptr;  // ask the router to forward the game port
+    QLabel* internetLabel = nullptr;    // the link for friends on the internet, or why none
+    QPushButton* internetCopy = nullptr;
     QLabel* problemLabel = nullptr;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 
   private:
     void showRole();
+    void showInternet();
     void confirm();
     void joinFound(const QString& address);
+
+    const PortForward* forward_ = nullptr;
 };
+
+// Whether a game hosted for others asks the home router to forward its port; the
+// player's choice in the dialog, on until he turns it off.
+bool routerForwardingWanted();
 
 // The addresses of this machine that others on the network can join, one a line.
 QString joinableAddresses();

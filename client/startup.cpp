@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "client/connectionwatch.h"
+#include "client/hostjoindialog.h"
 #include "client/invitation.h"
 #include "client/tchat.h"
 #include "client/tspylist.h"
@@ -10,6 +11,8 @@
 #include "download/tdownload.h"
 #include "host/tableannouncer.h"
 #include "host/tserver.h"
+#include "net/lannetworks.h"
+#include "net/portforward.h"
 #include "net/tsock.h"
 #include "platform/messagebox.h"
 
@@ -70,10 +73,17 @@ void Startup::hostpress() {
         platform::messageBox(why);
         return;
     }
-    // A game hosted for others is announced on the local network; a solo game is not.
+    // A game hosted for others is announced on the local network, and the home
+    // router is asked to let friends on the internet in; a solo game does neither.
     if (!w_.arguments().isEmpty()) {
         announcer_ = std::make_unique<TableAnnouncer>(*server);
         announcer_->start();
+        if (routerForwardingWanted() && lan::enabled()) {
+            forward_ = std::make_unique<PortForward>(server->listeningPort());
+            QObject::connect(forward_.get(), &PortForward::reported, &w_, [this](const QString& line) {
+                w_.addlinetochat(line, Tchat::systemColour());
+            });
+        }
     }
     st.loginname = st.myname;
     st.ishost = true;

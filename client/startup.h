@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+class PortForward;
 class Tchat;
 struct InvitationLink;
 class TableAnnouncer;
@@ -24,6 +25,9 @@ class Startup {
     void setGamePort(std::uint16_t port) { port_ = port; }
     std::uint16_t gamePort() const { return port_; }
 
+    // The home router's forwarding of a game hosted for others; null otherwise.
+    const PortForward* portForward() const { return forward_.get(); }
+
   private:
     void joinLink(const InvitationLink& link);
     void join(std::uint16_t port);
@@ -32,4 +36,5 @@ class Startup {
     std::uint16_t port_ = 7775;
     // A hosted game's table on the local network; it goes with the window, before the host.
     std::unique_ptr<TableAnnouncer> announcer_;
+    std::unique_ptr<PortForward> forward_;
 };

@@ -2,6 +2,7 @@
 // the main window and the download window offer it.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -52,6 +53,24 @@ TEST_F(HostJoinTest, HostingAsksOnlyForTheNameAndShowsWhereOthersJoin) {
     EXPECT_EQ(dialog.arguments(), (QStringList{"Ann", "127.0.0.1", "true"}));
     EXPECT_EQ(setting("Playername"), "Ann");
     EXPECT_EQ(setting("Lasthost"), "<none>") << "hosting keeps no host address";
+    EXPECT_TRUE(dialog.forwardCheck->isChecked()) << "the router is asked unless he says no";
+    EXPECT_EQ(setting("Forwardport"), "<none>") << "written only when the player changes it";
+}
+
+TEST_F(HostJoinTest, TheRouterQuestionIsTheHostsAndKeepsThePlayersAnswer) {
+    {
+        HostJoinDialog dialog(HostJoinDialog::Role::Host);
+        dialog.show();
+        ASSERT_TRUE(dialog.forwardCheck->isVisible());
+        EXPECT_FALSE(dialog.internetLabel->isVisible()) << "nothing is hosted yet";
+        QTest::mouseClick(dialog.forwardCheck, Qt::LeftButton);
+        EXPECT_EQ(setting("Forwardport"), "false");
+        EXPECT_FALSE(routerForwardingWanted());
+        QTest::mouseClick(dialog.joinChoice, Qt::LeftButton);
+        EXPECT_FALSE(dialog.forwardCheck->isVisible()) << "a join asks no router";
+    }
+    HostJoinDialog again(HostJoinDialog::Role::Host);
+    EXPECT_FALSE(again.forwardCheck->isChecked());
 }
 
 TEST_F(HostJoinTest, TheJoinableAddressesLeaveOutThisMachinesOwnLoopback) {
