@@ -112,7 +112,7 @@ std::vector<platform::Endpoint> TSock::HostAddresses(const QString& name) {
         if (!e) throw ESockException("Host Lookup - Could Not Find Host Entry");
         return {*e};
     }
-    if (startsWithDigit(bare))
+    if (platform::isDottedIpv4(bare.toStdString()))
         return {platform::Endpoint::ipv4(platform::dottedToAddress(bare.toStdString()))};
     for (const CachedHost& h : hostCache())
         if (h.name.compare(bare, Qt::CaseInsensitive) == 0) return h.addresses;

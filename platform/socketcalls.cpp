@@ -241,6 +241,11 @@ std::uint32_t dottedToAddress(const std::string& text) {
     return ::inet_addr(text.c_str());
 }
 
+bool isDottedIpv4(const std::string& text) {
+    in_addr a{};
+    return text.find('\0') == std::string::npos && ::inet_pton(AF_INET, text.c_str(), &a) == 1;
+}
+
 std::string addressToDotted(std::uint32_t address) {
     in_addr a{};
     a.s_addr = address;

@@ -76,6 +76,8 @@ std::uint16_t localPort(int fd);
 
 // Dotted IPv4 text, as inet_addr converts it (INADDR_NONE when it is not one).
 std::uint32_t dottedToAddress(const std::string& text);
+// True only for four decimal numbers joined by dots ("7pub" or "3d-club.org" are names).
+bool isDottedIpv4(const std::string& text);
 std::string addressToDotted(std::uint32_t address);
 
 // An IPv6 address written out, with an optional "%interface" scope; nullopt when it is not one.

@@ -96,10 +96,6 @@ TEST(TSockIpv6, AddressesWrittenOutAreTakenWithoutALookupAndRefusalsReadAsForIpv
             EXPECT_STREQ(e.what(), "Host Lookup - Could Not Find Host Entry");
         }
     }
-    const auto dotted = s.HostAddresses("1.2.3.x");
-    ASSERT_EQ(dotted.size(), 1u);
-    EXPECT_EQ(dotted[0].family, Family::Ipv4);
-    EXPECT_EQ(dotted[0].ipv4Address(), 0xFFFFFFFFu);
 
     if (!hasIpv6Loopback()) GTEST_SKIP() << "no IPv6 loopback here";
     InfoLog log;
@@ -127,7 +123,7 @@ class NamesWithSeveralAddresses : public ::testing::Test {
         if (!f.open(QIODevice::WriteOnly)) return;
         f.write(
             "127.0.0.1 localhost\n::1 v6refusing v6nobody\n127.0.0.1 v6refusing v6nobody\n"
-            "3fff:77::1 v6silent\n127.0.0.1 v6silent\n");
+            "3fff:77::1 v6silent\n127.0.0.1 v6silent\n127.0.0.9 7pub 3d-club.example.org\n");
         f.close();
         // Packets to 3fff:77::1 leave by a cable whose other end drops them.
         ready_ = ::unshare(CLONE_NEWNET | CLONE_NEWNS) == 0 &&
@@ -147,6 +143,14 @@ class NamesWithSeveralAddresses : public ::testing::Test {
     }
     static inline bool ready_ = false;
 };
+
+TEST_F(NamesWithSeveralAddresses, ANameThatStartsWithADigitIsLookedUpNotConverted) {
+    TSock s;
+    EXPECT_EQ(s.HostLookup("7pub"), 0x0900007Fu);
+    EXPECT_EQ(s.HostLookup("3d-club.example.org"), 0x0900007Fu);
+    EXPECT_EQ(s.HostLookup("10.1.2.3"), 0x0302010Au);
+    EXPECT_THROW(s.HostLookup("1.2.3.x"), ESockException) << "not dotted, and no such name";
+}
 
 TEST_F(NamesWithSeveralAddresses, ARefusingAddressGivesWayToTheNextOneUnseen) {
     QTcpServer ipv4Only;

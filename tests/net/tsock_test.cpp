@@ -224,8 +224,8 @@ TEST(TSock, HostLookupRules) {
     TSock s;
     InfoLog log;
     log.attach(&s);
-    // A name that starts with a digit is converted, never looked up.
-    EXPECT_EQ(s.HostLookup("1.2.3.x"), 0xFFFFFFFFu);
+    // Dotted text is converted, never looked up (names that start with a digit
+    // are looked up: NamesWithSeveralAddresses has those).
     EXPECT_EQ(s.HostLookup("127.0.0.1"), 0x0100007Fu);
     EXPECT_EQ(s.HostLookup("localhost"), 0x0100007Fu);
     EXPECT_EQ(s.HostLookup("LocalHost"), 0x0100007Fu) << "the cache ignores letter case";
