@@ -49,6 +49,16 @@ bool isNumericButNoIpv4(std::string_view name) {
     return ::inet_pton(AF_INET, copy.c_str(), &out) != 1;
 }
 
+// An interface name, as a link-local address found on this machine carries it
+// ("fe80::1%eth0"): short, and nothing a shell or a URL would read otherwise.
+// It starts with a letter, so a URL's escaped "%25eth0" is not taken for one.
+bool isZone(std::string_view zone) {
+    return !zone.empty() && zone.size() <= 15 &&
+           std::isalpha(static_cast<unsigned char>(zone[0])) &&
+           std::all_of(zone.begin(), zone.end(),
+                       [](char c) { return isAsciiAlnum(c) || c == '_' || c == '.' || c == '-'; });
+}
+
 bool isIpv6(std::string_view text) {
     if (text.size() > 45) return false;  // INET6_ADDRSTRLEN - 1
     // inet_pton would stop at a zero byte and take what came before it.
@@ -87,7 +97,10 @@ std::optional<InvitationLink> InvitationLink::parse(std::string_view text) {
         const std::size_t close = rest.find(']');
         if (close == std::string_view::npos) return std::nullopt;
         const std::string_view inner = rest.substr(1, close - 1);
-        if (!isIpv6(inner)) return std::nullopt;
+        const std::size_t percent = inner.find('%');
+        if (percent != std::string_view::npos && !isZone(inner.substr(percent + 1)))
+            return std::nullopt;
+        if (!isIpv6(inner.substr(0, percent))) return std::nullopt;
         link.address = std::string(inner);
         const std::string_view after = rest.substr(close + 1);
         if (!after.empty()) {

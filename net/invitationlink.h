@@ -5,14 +5,15 @@
 #include <string>
 #include <string_view>
 
-// An invitation to a table: quivelo://ADDRESS[:PORT], an IPv6 address in brackets.
+// An invitation to a table: quivelo://ADDRESS[:PORT], an IPv6 address in brackets
+// (with the zone of a link-local one, as the table list on this machine makes it).
 // Links arrive from browsers and chat programs, so reading one is strict: anything
 // beyond a scheme, an address, a port and one trailing "/" is refused.
 struct InvitationLink {
     static constexpr std::uint16_t kDefaultPort = 7775;
     static constexpr std::size_t kMaxLength = 300;  // a 253-byte name, scheme and port
 
-    std::string address;  // a host name, dotted IPv4, or IPv6 without brackets
+    std::string address;  // a host name, dotted IPv4, or IPv6 (and %zone) without brackets
     std::uint16_t port = kDefaultPort;
 
     static std::optional<InvitationLink> parse(std::string_view text);

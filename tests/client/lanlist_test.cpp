@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -12,6 +13,8 @@
 
 #include "client/hostjoindialog.h"
 #include "client/lantablelist.h"
+#include "client/tchat.h"
+#include "host/tserver.h"
 #include "net/lanannouncer.h"
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
@@ -77,4 +80,37 @@ TEST_F(LanListTest, ListsAFoundTableAndJoinsItOnADoubleClick) {
     ASSERT_TRUE(waitUntil([&] { return row(again.lanTables, "10.77.5.1:7775"); }, 5000));
     announcer.close();
     EXPECT_TRUE(waitUntil([&] { return !row(again.lanTables, "10.77.5.1:7775"); }, 1000));
+}
+
+TEST_F(LanListTest, ATableOnAnotherPortIsJoinedFromItsIpv6RowToo) {
+    TServer server;
+    server.startListening(7777);
+    LanAnnouncer announcer;
+    ASSERT_TRUE(announcer.start());
+    announcer.announce({7777, "Anna", 1, 0, false, "2.0.10"});
+
+    HostJoinDialog dialog(HostJoinDialog::Role::Join);
+    dialog.nameEdit->setText("Ben");
+    dialog.show();
+    LanTableList* list = dialog.lanTables;
+    QTreeWidgetItem* v6 = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(4).startsWith("[fe80:")) v6 = list->topLevelItem(i);
+            return v6 != nullptr;
+        },
+        5000));
+    const QRect at = list->visualItemRect(v6);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << dialog.problemLabel->text().toStdString();
+    const QStringList arguments = dialog.arguments();
+    EXPECT_TRUE(arguments[1].startsWith("quivelo://[fe80:")) << arguments[1].toStdString();
+    EXPECT_TRUE(arguments[1].endsWith("]:7777")) << "with the zone of the cable's end";
+
+    // The window started with them sits at that table.
+    createWindows(arguments);
+    w().show();
+    EXPECT_TRUE(waitUntil([&] { return server.player(1).name == "Ben"; }, 5000));
 }

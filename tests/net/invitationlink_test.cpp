@@ -22,6 +22,7 @@ TEST(InvitationLink, ReadsAddressAndPortAndRefusesEverythingElse) {
          "quivelo://[2001:db8::42]:65535"},
         {"quivelo://[::ffff:192.0.2.7]", "::ffff:192.0.2.7", 7775, "quivelo://[::ffff:192.0.2.7]"},
         {"quivelo://localhost:1", "localhost", 1, "quivelo://localhost:1"},
+        {"quivelo://[fe80::1%veth0]:7777", "fe80::1%veth0", 7777, "quivelo://[fe80::1%veth0]:7777"},
     };
     for (const Accepted& a : accepted) {
         const auto link = InvitationLink::parse(a.text);
@@ -61,7 +62,10 @@ TEST(InvitationLink, ReadsAddressAndPortAndRefusesEverythingElse) {
         "quivelo://[fd77::1",                              // an open bracket
         "quivelo://[fd77::1]7775",                         // no colon before the port
         "quivelo://[192.0.2.7]",                           // IPv4 in brackets
-        "quivelo://[fe80::1%25eth0]",                      // a zone
+        "quivelo://[fe80::1%25eth0]",                      // a zone in URL escapes
+        "quivelo://[fe80::1%]",                            // an empty zone
+        "quivelo://[fe80::1%eth0/x]",                      // a zone no interface has
+        "quivelo://[fe80::1%abcdefghijklmnop]",            // a zone over 15
         "quivelo://[fd77::g]",                             // not hex
         "quivelo://192.0.2.300",                           // digits that are no IPv4 address
         "quivelo://-style",                                // an option to the program
