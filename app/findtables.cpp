@@ -23,12 +23,11 @@ void FindTables::print() {
     for (const lan::FoundTable& f : finder_->tables()) {
         const lan::Table& t = f.table;
         const QString line =
+            // One pass of arg: a table's name may itself hold "%1".
             QString("%1\t%2\t%3/4\t%4\t%5\n")
                 .arg(lan::addressWithPort(QString::fromStdString(f.address), t.port),
-                     QString::fromStdString(t.name))
-                .arg(t.players)
-                .arg(t.watchers)
-                .arg(t.playing ? "playing" : "waiting");
+                     QString::fromStdString(t.name), QString::number(t.players),
+                     QString::number(t.watchers), t.playing ? "playing" : "waiting");
         std::fputs(line.toUtf8().constData(), out_);
     }
     std::fflush(out_);
