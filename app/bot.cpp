@@ -1,5 +1,7 @@
 #include "app/bot.h"
 
+#include <QTimer>
+
 #include "net/protocol.h"
 #include "net/tsock.h"
 
@@ -8,7 +10,9 @@ using protocol::Msg;
 
 namespace {
 constexpr int kTickMs = 1;
-}
+// However many addresses a name has and however silent they are, as in the window.
+constexpr int kConnectLimitMs = 10000;
+}  // namespace
 
 Bot::Bot(Options options, std::FILE* out)
     : options_(std::move(options)),
@@ -37,23 +41,28 @@ void Bot::run() {
         if (!framer_.feed(s->Receive(), [this](const QByteArray& m) { queue_.push(m); }))
             end(ConnectionLost, "the host sent an endless message");
     };
-    sock_->OnInfo = [this](TSock*, TSocketInfo kind, const QString& text) {
-        if (kind == TSocketInfo::siError && !sock_->Connected())
-            end(CannotConnect, QString("cannot connect to %1:%2: %3")
-                                   .arg(options_.host)
-                                   .arg(options_.port)
-                                   .arg(text));
+    auto* limit = new QTimer(this);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, this,
+            [this] { end(CannotConnect, cannotConnect("no answer within 10 s")); });
+    sock_->OnInfo = [this, limit](TSock*, TSocketInfo kind, const QString& text) {
+        if (kind == TSocketInfo::siConnect)
+            limit->stop();
+        else if (kind == TSocketInfo::siError && !sock_->Connected())
+            end(CannotConnect, cannotConnect(text));
         else if (text == "Socket Closed")
             end(ConnectionLost, "lost the connection to the host");
     };
     try {
         sock_->Open();
+        limit->start(kConnectLimitMs);
     } catch (const ESockException& e) {
-        end(CannotConnect, QString("cannot connect to %1:%2: %3")
-                               .arg(options_.host)
-                               .arg(options_.port)
-                               .arg(e.what()));
+        end(CannotConnect, cannotConnect(e.what()));
     }
+}
+
+QString Bot::cannotConnect(const QString& why) const {
+    return "cannot connect to " + options_.host + ":" + QString::number(options_.port) + ": " + why;
 }
 
 void Bot::end(Outcome outcome, const QString& why) {
@@ -83,8 +92,14 @@ void Bot::handle(const QByteArray& line) {
         switch (def->id) {
             case Msg::sendlogininfo:
                 myseat_ = f.number(0);
+                // A key from an earlier connection claims that seat back, card and all.
+                if (!options_.seatKey.isEmpty())
+                    send(protocol::build(Msg::comeback, {myseat_, QString(options_.seatKey)}));
                 send(protocol::build(Msg::logininfo,
                                      {myseat_, QString(protocol::kVersion), options_.name}));
+                break;
+            case Msg::seatkey:
+                print("seat key: " + f.text(1));
                 break;
             case Msg::full:
                 end(GameFull, "the game is full");
@@ -93,9 +108,9 @@ void Bot::handle(const QByteArray& line) {
             case Msg::existingplayers: {
                 const int seat = f.number(0);
                 if (seat >= 1 && seat <= 9) names_[size_t(seat)] = f.text(1);
-                if (seat != myseat_) print(QString("seat %1: %2").arg(seat).arg(f.text(1)));
+                if (seat != myseat_) print(QString("seat %1: ").arg(seat) + f.text(1));
                 if (def->id == Msg::newplayerinfo && seat == myseat_) {
-                    print(QString("%1 sits in seat %2").arg(options_.name).arg(myseat_));
+                    print(options_.name + QString(" sits in seat %1").arg(myseat_));
                     if (myseat_ == 1 && !options_.start.isEmpty())
                         send(protocol::build(Msg::startgameRequest, {1, QString(options_.start)}));
                 }
@@ -107,8 +122,8 @@ void Bot::handle(const QByteArray& line) {
                 break;
             }
             case Msg::startgameAnnouncement:
-                print(QString("%1 started a %2game")
-                          .arg(seatName(f.number(0)), f.raw(1) == "t" ? "team " : ""));
+                print(seatName(f.number(0)) +
+                      (f.raw(1) == "t" ? " started a team game" : " started a game"));
                 break;
             case Msg::nextplayer:
                 if (f.number(0) == myseat_ && rolledUnfinished_) {
@@ -131,9 +146,8 @@ void Bot::handle(const QByteArray& line) {
                 rolledUnfinished_ = false;
                 const int seat = f.number(0);
                 print(QString("seat %1 (%2): darts %3 %4 %5, score %6")
-                          .arg(seat)
-                          .arg(seatName(seat), f.text(2), f.text(3), f.text(4))
-                          .arg(f.number(1)));
+                          .arg(QString::number(seat), seatName(seat), f.text(2), f.text(3),
+                               f.text(4), QString::number(f.number(1))));
                 break;
             }
             case Msg::winner:

@@ -22,6 +22,7 @@ class Bot : public QObject {
         QString name = "Bot";
         QByteArray start;  // "n" or "t": start games when sitting in seat 1
         int games = 1;
+        QByteArray seatKey;  // claims the seat this key was given for
     };
 
     // How the bot ended; the program's exit code.
@@ -39,6 +40,7 @@ class Bot : public QObject {
     void end(Outcome outcome, const QString& why = {});
     void send(const QByteArray& message);
     QString seatName(int seat) const;
+    QString cannotConnect(const QString& why) const;
     void print(const QString& line);
 
     Options options_;

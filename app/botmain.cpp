@@ -1,5 +1,5 @@
 // A computer player that joins a host as a client:
-//   quivelo-bot [--host ADDR] [--port N] [--name NAME] [--start n|t] [--games K]
+//   quivelo-bot [--host ADDR] [--port N] [--name NAME] [--start n|t] [--games K] [--seat-key KEY]
 // or lists the tables on the local network: quivelo-bot --find [--seconds N]
 #include <QCommandLineParser>
 #include <cstdio>
@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
     options.addOption({"name", "The player's name.", "NAME", "Bot"});
     options.addOption({"start", "Start games (n: normal, t: team) when sitting in seat 1.", "n|t"});
     options.addOption({"games", "How many games to play.", "K", "1"});
+    options.addOption({"seat-key",
+                       "Come back to the seat that an earlier connection was given this key "
+                       "for (printed as \"seat key: KEY\").",
+                       "KEY"});
     options.addOption({"find",
                        "List the tables on the local network instead, one a line, tab-separated: "
                        "ADDRESS:PORT, the hosting player's name, n/4 players, watchers, "
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
     const uint port = options.value("port").toUInt(&portOk);
     o.games = options.value("games").toInt(&gamesOk);
     o.start = options.value("start").toLatin1();
+    o.seatKey = options.value("seat-key").toLatin1();
     if (!portOk || port == 0 || port > 65535 || !gamesOk || o.games < 1 ||
         !(o.start.isEmpty() || o.start == "n" || o.start == "t")) {
         std::fprintf(stderr, "quivelo-bot: bad options; see --help\n");

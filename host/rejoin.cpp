@@ -1,8 +1,8 @@
 #include "host/rejoin.h"
 
-void Rejoin::remember(int seat, const QString& name) {
-    if (seat < 1 || seat > kPlayerSeats || name.isEmpty()) return;
-    kept_[seat] = {name, QDeadlineTimer(holdMs_)};
+void Rejoin::remember(int seat, const QByteArray& key) {
+    if (seat < 1 || seat > kPlayerSeats || key.isEmpty()) return;
+    kept_[seat] = {key, QDeadlineTimer(holdMs_)};
 }
 
 void Rejoin::forget(int seat) {
@@ -14,12 +14,13 @@ void Rejoin::forgetAll() {
 }
 
 bool Rejoin::held(int seat) const {
-    return seat >= 1 && seat <= kPlayerSeats && !kept_[seat].name.isEmpty() &&
+    return seat >= 1 && seat <= kPlayerSeats && !kept_[seat].key.isEmpty() &&
            !kept_[seat].until.hasExpired();
 }
 
-int Rejoin::seatOf(const QString& name) const {
+int Rejoin::seatOf(const QByteArray& key) const {
+    if (key.isEmpty()) return 0;
     for (int seat = 1; seat <= kPlayerSeats; ++seat)
-        if (held(seat) && kept_[seat].name.compare(name, Qt::CaseInsensitive) == 0) return seat;
+        if (held(seat) && kept_[seat].key == key) return seat;
     return 0;
 }

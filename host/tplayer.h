@@ -16,7 +16,7 @@ struct tplayer : rules::Card {
     bool justwatching = false;
     int partner = 0;
     bool mustthrow = false;  // the current turn has not been thrown yet
-    QString typedname;       // the login name as typed (cleaned), for a rejoin
+    QByteArray seatkey;      // proves a player who comes back is the one who sat here
 };
 
 inline constexpr int kSeats = 9;        // 1 to 4 play, 5 to 9 watch

@@ -1,7 +1,9 @@
 #include "host/tserver.h"
 
+#include <QRandomGenerator>
 #include <QTimer>
 #include <chrono>
+#include <utility>
 
 #include "host/seatrules.h"
 #include "net/protocol.h"
@@ -77,6 +79,13 @@ void TServer::setKeepAlive(int idleS, int intervalS, int probes) {
 void TServer::Sock1Accept(TSock* listener) {
     TSock* sock = nullptr;
     if (!listener->Accept(sock)) return;  // nothing was seated for it
+    if (barred(listener->peerAddress())) {
+        log("refused a connection from " + listener->peerAddress() +
+            ": removed from this table less than ten minutes ago");
+        sock->Send(protocol::build(Msg::goodbye, {QString("barred")}));
+        delete sock;
+        return;
+    }
     const int seat =
         seatrules::chooseSeat(players, sockcount_, [this](int s) { return rejoin.held(s); });
     if (seat == 0) {
@@ -90,6 +99,7 @@ void TServer::Sock1Accept(TSock* listener) {
     p.sock = sock;
     p.name.clear();
     links[seat] = Link();
+    links[seat].address = listener->peerAddress();
     sock->setTag(seat);
     sock->setOutputLimit(kOutputLimit);
     // A peer that vanished without a close (cable pulled, laptop shut) would
@@ -180,10 +190,10 @@ void TServer::tempsockInfo(TSock* sender, TSocketInfo info, const QString& text)
         sendToAll(gone);
     }
     // A player who drops out of a game may come back to the same seat and card.
-    if (turns.gameon() && seat <= kPlayerSeats) rejoin.remember(seat, p.typedname);
+    if (turns.gameon() && seat <= kPlayerSeats) rejoin.remember(seat, p.seatkey);
     p.connected = false;
     p.name.clear();
-    p.typedname.clear();
+    p.seatkey.clear();
     p.justwatching = false;
     if (p.sock) {
         p.sock->deleteLater();
@@ -217,8 +227,35 @@ void TServer::keepClosedLines(int seat, TSock* sock) {
 }
 
 void TServer::disconnectsock(int seat) {
-    if (inRange(seat, 1, kSeats) && players[seat].connected && players[seat].sock)
-        players[seat].sock->SendAndClose(protocol::build(Msg::goodbye, {QString("removed")}));
+    if (!inRange(seat, 1, kSeats) || !players[seat].connected || !players[seat].sock) return;
+    // Room for a new entry: first the lapsed ones go, then the oldest.
+    barred_.removeIf([](const auto& entry) { return entry.value().hasExpired(); });
+    if (barred_.size() >= kMaxBarred) {
+        auto oldest = barred_.begin();
+        for (auto it = barred_.begin(); it != barred_.end(); ++it)
+            if (it.value().deadline() < oldest.value().deadline()) oldest = it;
+        barred_.erase(oldest);
+    }
+    barred_.insert(links[seat].address, QDeadlineTimer(kBarMs));
+    // Nor does the seat wait for him.
+    rejoin.forget(seat);
+    players[seat].seatkey.clear();
+    players[seat].sock->SendAndClose(protocol::build(Msg::goodbye, {QString("removed")}));
+}
+
+bool TServer::barred(const QString& address) {
+    const auto it = barred_.constFind(address);
+    if (it == barred_.cend()) return false;
+    if (!it.value().hasExpired()) return true;
+    barred_.erase(it);
+    return false;
+}
+
+int TServer::othersAtTable(int seat) const {
+    int others = 0;
+    for (int s = 1; s <= kSeats; ++s)
+        if (s != seat && players[s].connected) ++others;
+    return others;
 }
 
 // ---- the queue ------------------------------------------------------------------
@@ -257,6 +294,13 @@ void TServer::dispatch(const protocol::MessageDef& def, int seat, const QByteArr
         case Msg::chatRequest:
         case Msg::actionRequest:
             relay(seat, def.id, f.raw(1));
+            return;
+        case Msg::areyouthere:
+            sendTo(seat, protocol::build(Msg::iamhere));
+            return;
+        case Msg::comeback:
+            // Only a connection that has yet to log in may claim a seat.
+            if (!loggedIn(seat)) links[seat].claim = f.raw(1).left(kSeatKeyChars);
             return;
         default:
             break;
@@ -313,21 +357,23 @@ void TServer::receivedlogininfo(int seat, const QByteArray& args) {
     }
     const QByteArray version = f.raw(1);
     const QString typed = seatrules::cleanName(f.text(2));
-    // A player coming back: move the connection to the kept seat first, and ask
-    // again there; the answer is an ordinary login into that seat.
-    if (const int back = rejoin.seatOf(typed); back != 0 && back != seat) {
-        if (!players[back].connected) {
-            rejoin.forget(back);
-            moveSeat(seat, back);
-            log(QString("seat %1: %2 comes back to seat %3").arg(seat).arg(typed).arg(back));
-            sendTo(back, protocol::build(Msg::sendlogininfo, {back}));
-            return;
-        }
+    const QByteArray claim = std::exchange(links[seat].claim, {});
+    // A player coming back with his seat's key: move the connection to that seat
+    // (its old connection, if the host has not yet seen it die, goes) and ask again
+    // there; the answer is an ordinary login into that seat.
+    if (const int back = claimedSeat(claim); back != 0 && back != seat) {
+        if (players[back].connected) dropStale(back);
+        rejoin.forget(back);
+        moveSeat(seat, back);
+        players[back].seatkey = claim;
+        log(QString("seat %1: %2 comes back to seat %3")
+                .arg(QString::number(seat), typed, QString::number(back)));
+        sendTo(back, protocol::build(Msg::sendlogininfo, {back}));
+        return;
     }
     rejoin.forget(seat);
     const QString name = seatrules::uniqueName(typed, seat, players);
     p.name = name;
-    p.typedname = typed;
     p.connected = true;
     log(QString("seat %1: %2 logged in").arg(seat).arg(name));
     armLoginWatch();
@@ -339,14 +385,55 @@ void TServer::receivedlogininfo(int seat, const QByteArray& args) {
         if (players[1].connected) sendTo(1, protocol::build(Msg::havewrongversion, {name}));
         sendTo(seat, protocol::build(Msg::wrongversion));
     }
-    if (!turns.gameon()) return;
-    for (int s = 1; s <= kPlayerSeats; ++s) {
-        if (!players[s].connected && s != 2) continue;
-        for (int n = rules::kLowestNumber; n <= rules::kBull; ++n)
-            sendTo(seat,
-                   protocol::build(Msg::loadboard, {s, n, players[s].mark(n), players[s].score}));
+    if (turns.gameon()) {
+        for (int s = 1; s <= kPlayerSeats; ++s) {
+            if (!players[s].connected && s != 2) continue;
+            for (int n = rules::kLowestNumber; n <= rules::kBull; ++n)
+                sendTo(seat, protocol::build(Msg::loadboard,
+                                             {s, n, players[s].mark(n), players[s].score}));
+        }
+        turns.catchUp(seat);
     }
-    turns.catchUp(seat);
+    // Last, after everything the login has always brought.
+    giveSeatKey(seat, claim);
+}
+
+int TServer::claimedSeat(const QByteArray& key) const {
+    if (key.isEmpty()) return 0;
+    for (int seat = 1; seat <= kPlayerSeats; ++seat)
+        if (loggedIn(seat) && players[seat].seatkey == key) return seat;
+    return rejoin.seatOf(key);
+}
+
+void TServer::dropStale(int seat) {
+    // The same player on a new connection: the old one is dead or dying, and its
+    // requests mean nothing. Nobody is told of a departure; the login that follows
+    // announces the seat again.
+    tplayer& p = players[seat];
+    TSock* old = std::exchange(p.sock, nullptr);
+    log(QString("seat %1: %2 is back on a new connection; closing the old one")
+            .arg(QString::number(seat), p.name));
+    old->OnInfo = nullptr;
+    old->OnDisconnect = nullptr;
+    old->OnRead = nullptr;
+    receivedlist.take(old);
+    old->Close();
+    old->deleteLater();
+    p.connected = false;
+    p.name.clear();
+}
+
+void TServer::giveSeatKey(int seat, const QByteArray& claim) {
+    if (seat > kPlayerSeats) return;  // a watcher has no card to come back to
+    tplayer& p = players[seat];
+    if (p.seatkey.isEmpty() || p.seatkey != claim) {
+        // Unguessable, unlike the game's dice generator.
+        QByteArray bytes(kSeatKeyChars / 2, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()),
+                                              bytes.size() / 4);
+        p.seatkey = bytes.toHex();
+    }
+    sendTo(seat, protocol::build(Msg::seatkey, {seat, QString::fromLatin1(p.seatkey)}));
 }
 
 void TServer::moveSeat(int from, int to) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -37,6 +38,10 @@ class TServer : public QObject {
     static constexpr int kClosedLinesWaiting = 20;  // of all closed connections
     // A peer that vanished without a close is found by keepalive probes.
     static constexpr int kKeepIdleS = 20, kKeepIntervalS = 5, kKeepProbes = 4;
+    // A removed player's address may not come back for this long; a few are kept.
+    static constexpr int kBarMs = 10 * 60 * 1000;
+    static constexpr int kMaxBarred = 64;
+    static constexpr int kSeatKeyChars = 32;  // hex digits of 128 random bits
 
     explicit TServer(QObject* parent = nullptr);
     ~TServer() override;
@@ -45,8 +50,11 @@ class TServer : public QObject {
     void startListening(std::uint16_t port);
     std::uint16_t listeningPort() const;
 
-    // The hosting player's "Remove From Game": closes that seat's connection.
+    // The hosting player's "Remove From Game": closes that seat's connection, and
+    // keeps its address away from the table for ten minutes.
     void disconnectsock(int seat);
+    // How many seats other than `seat` hold a connection.
+    int othersAtTable(int seat) const;
 
     // Read-only views for the windows and for tests.
     const tplayer& player(int seat) const { return players[seat]; }
@@ -78,6 +86,8 @@ class TServer : public QObject {
         MessageFramer framer;
         FloodGate flood;
         QDeadlineTimer loginBy;  // while the connection has not logged in
+        QByteArray claim;        // the seat key it came back with, until its login
+        QString address;         // the peer's, kept out for a while if removed
     };
 
     void Sock1Accept(TSock* listener);
@@ -92,6 +102,10 @@ class TServer : public QObject {
 
     void receivedlogininfo(int seat, const QByteArray& args);
     void moveSeat(int from, int to);
+    int claimedSeat(const QByteArray& key) const;
+    void dropStale(int seat);
+    void giveSeatKey(int seat, const QByteArray& claim);
+    bool barred(const QString& address);
     void relay(int seat, protocol::Msg id, const QByteArray& text);
     std::optional<QByteArray> relayed(int seat, protocol::Msg id, const QByteArray& text);
 
@@ -111,6 +125,7 @@ class TServer : public QObject {
     int loginTimeoutMs_ = kLoginTimeoutMs;
     std::array<int, 3> keepAlive_{kKeepIdleS, kKeepIntervalS, kKeepProbes};
     Rejoin rejoin;
+    QHash<QString, QDeadlineTimer> barred_;  // removed players' addresses
     // One timer for every connection that has yet to log in, armed for the first
     // of their deadlines: a connection flood must not leave a timer per connection.
     QTimer loginwatch;

@@ -144,14 +144,19 @@ void TurnFlow::endturn(int seat) {
         return;
     }
     // A partner who left is not named: nobody sits in that seat any more.
-    QStringList names;
-    for (int s : winners)
-        if (inGame(s)) names << seatName(s);
-    if (names.isEmpty()) names << seatName(seat);
+    std::erase_if(winners, [this](int s) { return !inGame(s); });
+    if (winners.empty()) winners = {seat};
+    QStringList names, seats;
+    for (int s : winners) {
+        names << seatName(s);
+        seats << QString::number(s);
+    }
     const QString winner = names.join(" and ");
     gameon_ = false;
     currentplayer_ = 0;
     out.log(QString("%1 won").arg(winner));
+    // The seats first: a name may itself contain " and ".
+    out.toAll(protocol::build(Msg::winningseats, {seats.join('+')}));
     out.toAll(protocol::build(Msg::winner, {winner}));
 }
 

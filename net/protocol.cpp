@@ -83,6 +83,12 @@ const std::vector<MessageDef> kMessages = {
     // Sent just before the host closes a connection on purpose; clients that do not
     // know it ignore it, as they ignore every unknown command.
     {Msg::goodbye, "CMD_goodbye", HostToClient, {{"reason", FieldKind::Token}}},
+    // Later additions, ignored the same way by copies that predate them.
+    {Msg::areyouthere, "CMD_areyouthere", ClientToHost, {kSeat}},
+    {Msg::iamhere, "CMD_iamhere", HostToClient, {}},
+    {Msg::seatkey, "CMD_seatkey", HostToClient, {kSeat, {"key", FieldKind::Token}}},
+    {Msg::comeback, "CMD_comeback", ClientToHost, {kSeat, {"key", FieldKind::Token}}},
+    {Msg::winningseats, "CMD_winningseats", HostToClient, {{"seats", FieldKind::Text}}},
 };
 
 QByteArray valueBytes(const Value& v) {

@@ -55,8 +55,17 @@ enum class Msg {
     winner,
     justwatch,
     justwatching,
-    // Added to the protocol: why the host ends a connection ("removed" or "closed").
+    // Added to the protocol: why the host ends a connection ("removed", "barred" or
+    // "closed").
     goodbye,
+    // Added: a client asks whether the host still runs the game; the host answers at once.
+    areyouthere,
+    iamhere,
+    // Added: the key that lets a player who dropped take his seat back, and his claim.
+    seatkey,
+    comeback,
+    // Added: the seats of the winners, just before the winner text.
+    winningseats,
 };
 
 struct MessageDef {

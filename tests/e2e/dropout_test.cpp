@@ -30,11 +30,15 @@ TEST(Dropout, APlayerWhoDropsOutComesBackToHisSeatAndPlaysTheGameToItsEnd) {
     const quint16 port = startHost(host);
     ASSERT_NE(port, 0);
     auto bob = startGameWithBob(port, ann);
+    QByteArray key;
+    for (const QByteArray& m : bob->messages())
+        if (m.startsWith("CMD_seatkey+2+")) key = m.mid(14);
+    ASSERT_FALSE(key.isEmpty());
     bob->socket().abort();
     ASSERT_TRUE(waitUntil([&] { return host.errors().contains("seat 2: Bob left"); }));
 
-    // A new connection gets seat 3, as seat 2 is kept; the login moves it back.
-    bobAgain.start({"--port", QString::number(port), "--name", "Bob"});
+    // A new connection gets seat 3, as seat 2 is kept; the key moves it back.
+    bobAgain.start({"--port", QString::number(port), "--name", "Bob", "--seat-key", key});
     ASSERT_TRUE(waitUntil([&] { return bobAgain.output().contains("Bob sits in seat 2"); }))
         << bobAgain.output().toStdString() << host.errors().toStdString();
     EXPECT_TRUE(host.errors().contains("seat 3: Bob comes back to seat 2"));

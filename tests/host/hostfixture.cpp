@@ -48,6 +48,11 @@ void HostTest::fixDice(std::vector<int> dice) {
     });
 }
 
+QList<QByteArray> withoutKeys(QList<QByteArray> messages) {
+    messages.removeIf([](const QByteArray& m) { return m.startsWith("CMD_seatkey+"); });
+    return messages;
+}
+
 QByteArray lines(const QByteArray& line, int count) {
     QByteArray all;
     for (int i = 0; i < count; ++i)

@@ -30,4 +30,7 @@ class HostTest : public ::testing::Test {
 // `count` copies of one message, each ended as on the wire.
 QByteArray lines(const QByteArray& line, int count);
 
+// The messages without the seat keys the host gives at login.
+QList<QByteArray> withoutKeys(QList<QByteArray> messages);
+
 QByteArray loginMessage(int seat, const QString& name, const QString& version = "2.0.10");

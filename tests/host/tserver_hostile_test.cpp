@@ -205,7 +205,8 @@ TEST_F(HostTest, ANewcomerInTheSeatWhoseTurnRunsSeesTheDiceAndFinishesTheTurn) {
     QList<QByteArray> after;
     for (const QByteArray& m : c->messages())
         if (!m.startsWith("CMD_loadboard") && !m.startsWith("CMD_newplayerinfo") &&
-            !m.startsWith("CMD_existingplayers") && !m.startsWith("CMD_sendlogininfo"))
+            !m.startsWith("CMD_existingplayers") && !m.startsWith("CMD_sendlogininfo") &&
+            !m.startsWith("CMD_seatkey"))
             after << m;
     // In the order a client present all along saw them.
     EXPECT_EQ(after, QList<QByteArray>({"CMD_nextplayer+2", "CMD_thedart+1+2+1+2+1+6+6+6+5+5+5+4+",
@@ -233,7 +234,11 @@ TEST_F(HostTest, TheComputerThrowsTwoTicksAfterItsTurnStartsNeverEarlier) {
 TEST_F(HostTest, APlayerWhoDropsOutOfAGameComesBackToHisSeatAndCard) {
     auto a = join("ann");
     auto b = join("bob");
-    auto c = join("cat");
+    int seat = 0;
+    auto c = connect(&seat);
+    c->send(loginMessage(seat, "cat"));
+    const QByteArray key = c->waitFor("CMD_seatkey+3+").mid(14);
+    ASSERT_EQ(key.size(), 32);
     seedPick(4);  // ann first
     a->send("CMD_startgame+1+n");
     ASSERT_EQ(a->waitFor("CMD_nextplayer"), "CMD_nextplayer+1");
@@ -243,7 +248,6 @@ TEST_F(HostTest, APlayerWhoDropsOutOfAGameComesBackToHisSeatAndCard) {
     c->socket().abort();
     ASSERT_TRUE(waitUntil([&] { return !server.player(3).connected; }));
 
-    int seat = 0;
     auto d = connect(&seat);
     EXPECT_EQ(seat, 4) << "seat 3 is kept while another is free";
     d->send(loginMessage(seat, "dan"));
@@ -252,14 +256,17 @@ TEST_F(HostTest, APlayerWhoDropsOutOfAGameComesBackToHisSeatAndCard) {
     auto back = connect(&seat);
     ASSERT_EQ(seat, 5);
     a->takeNew(30);
+    back->send("CMD_comeback+5+" + key);
     back->send(loginMessage(5, "CAT"));
     EXPECT_EQ(back->waitFor("CMD_sendlogininfo"), "CMD_sendlogininfo+3")
         << "asked again, for its own seat";
+    back->send("CMD_comeback+3+" + key);
     back->send(loginMessage(3, "CAT"));
     ASSERT_FALSE(back->waitFor("CMD_newplayerinfo+3+CAT").isEmpty());
     EXPECT_FALSE(server.player(5).connected);
     EXPECT_EQ(server.player(3).name, "CAT");
     EXPECT_FALSE(back->waitFor("CMD_loadboard+3+").isEmpty()) << "its card, as a late joiner";
+    EXPECT_EQ(back->waitFor("CMD_seatkey+3+"), "CMD_seatkey+3+" + key) << "the same key";
     const QList<QByteArray> toAnn = a->takeNew(50);
     EXPECT_EQ(countOf(toAnn, "CMD_newplayerinfo"), 1) << "announced once, in seat 3";
     EXPECT_TRUE(toAnn.contains("CMD_newplayerinfo+3+CAT"));

@@ -45,7 +45,7 @@ TEST_F(HostTest, LoginIsAnnouncedToAllAndTheNewcomerLearnsWhoIsThere) {
     a->takeNew();
     b->send(loginMessage(seat, "bob"));
     ASSERT_TRUE(b->waitForNew(3));
-    EXPECT_EQ(b->takeNew(50),
+    EXPECT_EQ(withoutKeys(b->takeNew(50)),
               QList<QByteArray>({"CMD_newplayerinfo+2+bob", "CMD_existingplayers+1+ann",
                                  "CMD_existingplayers+3+cat"}));
     EXPECT_EQ(a->takeNew(), QList<QByteArray>({"CMD_newplayerinfo+2+bob"}));
@@ -66,7 +66,7 @@ TEST_F(HostTest, ExistingPlayersSkipFreeSeats) {
     ASSERT_EQ(seat, 2);
     e->send(loginMessage(2, "eve"));
     ASSERT_TRUE(e->waitForNew(3));
-    EXPECT_EQ(e->takeNew(50),
+    EXPECT_EQ(withoutKeys(e->takeNew(50)),
               QList<QByteArray>({"CMD_newplayerinfo+2+eve", "CMD_existingplayers+1+ann",
                                  "CMD_existingplayers+4+dan"}));
 }

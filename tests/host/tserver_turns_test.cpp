@@ -309,7 +309,8 @@ TEST_F(HostTest, AGameThatCanNoLongerBeWonEndsWithTheTiedPlayers) {
     a->send("CMD_startgame+1+n");
     ASSERT_FALSE(a->waitFor("CMD_startgame").isEmpty());
     a->send("CMD_justwatch+1+1");
-    EXPECT_EQ(a->waitFor("CMD_winner", 20000), "CMD_winner+ann and Vuzi");
+    EXPECT_EQ(a->waitFor("CMD_winningseats", 20000), "CMD_winningseats+1+2");
+    EXPECT_EQ(a->waitFor("CMD_winner"), "CMD_winner+ann and Vuzi");
     EXPECT_EQ(rolls, 14);
     EXPECT_FALSE(server.gameon());
 }
@@ -350,5 +351,6 @@ TEST_F(HostTest, ATeamWinNamesOnlyThePartnersStillInTheGame) {
     p[0]->send("CMD_justwatch+1+1");
     p[1]->send("CMD_justwatch+2+1");
     p[3]->send("CMD_justwatch+4+1");
-    EXPECT_EQ(p[1]->waitFor("CMD_winner", 20000), "CMD_winner+ann");
+    EXPECT_EQ(p[1]->waitFor("CMD_winningseats", 20000), "CMD_winningseats+1") << "not cat's 3";
+    EXPECT_EQ(p[1]->waitFor("CMD_winner"), "CMD_winner+ann");
 }
