@@ -10,12 +10,13 @@ namespace {
 
 QString farewell(const QByteArray& reason) {
     if (reason == "removed") return "The host removed you from the game.";
+    if (reason == "barred") return "The host removed you from this table.";
     return "The host has closed the game.";
 }
 
 }  // namespace
 
-ConnectionWatch::ConnectionWatch(Tchat& window) : w_(window) {
+ConnectionWatch::ConnectionWatch(Tchat& window) : w_(window), liveness_(window) {
     connectTimer_.setSingleShot(true);
     connectTimer_.setInterval(kConnectTimeoutMs);
     QObject::connect(&connectTimer_, &QTimer::timeout, &w_,

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "client/hostliveness.h"
+
 class Tchat;
 class TSock;
 enum class TSocketInfo;
@@ -26,6 +28,8 @@ class ConnectionWatch {
     // Ends the game with a notice; only the first reason is shown.
     void end(const QString& text);
 
+    HostLiveness& liveness() { return liveness_; }
+
     // Shorter waits for tests.
     void setConnectTimeout(int ms) { connectTimer_.setInterval(ms); }
     void setKeepAlive(int idleS, int intervalS, int probes) {
@@ -41,6 +45,7 @@ class ConnectionWatch {
     bool established_ = false;
     bool ending_ = false;
     QString goodbye_;  // what the host said before it closed, if it did
+    HostLiveness liveness_;
     struct {
         int idleS, intervalS, probes;
     } keepAlive_{kKeepIdleS, kKeepIntervalS, kKeepProbes};

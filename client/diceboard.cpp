@@ -1,6 +1,8 @@
 #include "client/diceboard.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <utility>
 
 #include "client/boardkeys.h"
 #include "client/dicescatter.h"
@@ -74,6 +76,7 @@ void DiceBoard::requestStart(const char* kind) {
         platform::messageBox("You are not connected");
         return;
     }
+    askedTeam_ = QByteArray(kind) == "t";
     w_.sock->Send(protocol::build(Msg::startgameRequest, {st.myseat, QString(kind)}));
 }
 
@@ -97,6 +100,11 @@ void DiceBoard::startthegame(const QByteArray& data) {
     w_.addlinetochat(
         caption(seat) + (f.raw(1) == "t" ? " has started a TEAM game." : " has started a game."),
         Tchat::systemColour());
+    // The host starts a normal game when a team game lacks players; the one who
+    // asked hears why.
+    if (std::exchange(askedTeam_, false) && !w_.state().teamgame && seat == w_.state().myseat)
+        w_.addlinetochat("A team game needs four players; this is a normal game.",
+                         Tchat::systemColour());
     auto* second = w_.control<QLabel>("label_playername", 2);
     if (second->text() == "<Waiting>") second->setText("Vuzi");
     w_.loadchecklist();
@@ -118,6 +126,11 @@ void DiceBoard::getnextplayer(const QByteArray& data) {
         ->setText(mine ? QString("Your Turn.") : caption(seat) + "'s turn.");
     w_.control<QWidget>("button_throwdarts")->setVisible(mine);
     w_.control<QWidget>("button_autoplace")->hide();
+    // A player looking at another window learns that the game waits for him.
+    if (mine && !w_.isActiveWindow()) {
+        QApplication::alert(&w_);
+        w_.sounds().playsounds("yourturn");
+    }
 }
 
 void DiceBoard::button_throwdartsClick() {

@@ -51,4 +51,5 @@ class DiceBoard {
     std::array<int, 12> faces_{};      // each die's value in the last roll
     std::array<int, 12> slotFaces_{};  // the value of the die in each slot, 0 for none
     int throws_ = 0;
+    bool askedTeam_ = false;  // this player asked for the team game about to start
 };

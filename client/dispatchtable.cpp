@@ -34,4 +34,7 @@ void registerDispatchTable(Tchat& w, ClientQueue& q) {
     q.addHandler("CMD_loadboard", [&](const QByteArray& d) { seating.loadboard(d); });
     q.addHandler("CMD_justwatching", [&](const QByteArray& d) { w.watching().justwatching(d); });
     q.addHandler("CMD_goodbye", [&](const QByteArray& d) { w.connection().goodbye(d); });
+    q.addHandler("CMD_iamhere", [&](const QByteArray&) { w.connection().liveness().answered(); });
+    q.addHandler("CMD_seatkey", [&](const QByteArray& d) { seating.seatkey(d); });
+    q.addHandler("CMD_winningseats", [&](const QByteArray& d) { cards.winningseats(d); });
 }

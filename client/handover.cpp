@@ -43,6 +43,7 @@ void offer(Tchat& window, HostJoinDialog::Role role, QWidget* over) {
 }
 
 void restartWith(Tchat& window, const QStringList& arguments) {
+    if (!window.startup().mayEndTable()) return;
     Pending& p = pending();
     p.arguments = arguments;
     if (p.program.isEmpty()) p.program = QCoreApplication::applicationFilePath();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/connectionwatch.h"
 #include "client/tchat.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
@@ -22,6 +23,7 @@ void ClientQueue::addHandler(const char* command, Handler handler) {
 }
 
 void ClientQueue::sockRead(TSock* sender, int) {
+    w_.connection().liveness().heard();
     const bool ok = framer_.feed(sender->Receive(),
                                  [this](const QByteArray& line) { receivedlist_.push(line); });
     // A host that sends an endless unfinished line is not one we can play with.

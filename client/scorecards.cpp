@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QLabel>
+#include <utility>
 
 #include "client/diceboard.h"
 #include "client/scorecard.h"
@@ -123,8 +124,7 @@ void ScoreCards::endturn(const QByteArray& data) {
     if (w_.ShowTurnResults1->isChecked() && seat == w_.state().turnseat)
         w_.addlinetochat(QString("%1: %2, %3, %4 - score %5")
                              .arg(w_.control<QLabel>("label_playername", seat)->text(), f.text(2),
-                                  f.text(3), f.text(4))
-                             .arg(score),
+                                  f.text(3), f.text(4), QString::number(score)),
                          Tchat::systemColour());
 }
 
@@ -134,14 +134,33 @@ void ScoreCards::showScore(int seat, const QString& score) {
     label->setFont(fittedFont(*label, score));
 }
 
+void ScoreCards::winningseats(const QByteArray& data) {
+    announcedSeats_.clear();
+    for (const QByteArray& field : Fields(Msg::winningseats, data).raw(0).split('+')) {
+        const int seat = protocol::toNumber(field);
+        if (seat >= 1 && seat <= 4 && announcedSeats_.size() < 4) announcedSeats_.push_back(seat);
+    }
+}
+
+std::vector<int> ScoreCards::seatsOfWinners(const QString& names) {
+    std::vector<int> seats = std::exchange(announcedSeats_, {});
+    if (!seats.empty()) return seats;
+    const QStringList winners = names.split(" and ");
+    for (int s = 1; s <= 4; ++s)
+        if (winners.contains(w_.control<QLabel>("label_playername", s)->text())) seats.push_back(s);
+    return seats;
+}
+
 void ScoreCards::winner(const QByteArray& data) {
     const QString names = Fields(Msg::winner, data).text(0);
+    const bool named = !announcedSeats_.empty();
+    const std::vector<int> seats = seatsOfWinners(names);
     w_.sounds().playsounds("winner");
     w_.control<QWidget>("button_autoplace")->hide();
     w_.control<QWidget>("button_throwdarts")->hide();
-    w_.turnMarks().showWinners(names);
+    w_.turnMarks().showWinners(seats);
     w_.control<QLabel>("label_turn")->setText("Game over.");
-    const bool team = names.contains(" and ");
+    const bool team = named ? seats.size() > 1 : names.contains(" and ");
     w_.addlinetochat(names + (team ? " have Won the Game!" : " has Won the Game!"),
                      Tchat::systemColour());
     w_.control<QLabel>("label_winner1")->setText(names);
@@ -157,6 +176,6 @@ void ScoreCards::winner(const QByteArray& data) {
     if (seat < 1 || seat > 4 || !tally || !tally->hasCurrentPlayers() || team ||
         w_.state().teamgame)
         return;
-    const bool mine = names == w_.control<QLabel>("label_playername", seat)->text();
+    const bool mine = seats == std::vector<int>{seat};
     tally->addgame(mine ? QString(tally::TallyStore::kOwnWin) : names);
 }

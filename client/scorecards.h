@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QPainter>
 #include <QString>
+#include <vector>
 
 class Tchat;
 class ScoreCard;
@@ -17,6 +18,8 @@ class ScoreCards {
     void stringgrid_player1DrawCell(QPainter& p, ScoreCard& card, int column, int row, QRect rect);
     void endturn(const QByteArray& data);
     void winner(const QByteArray& data);
+    // CMD_winningseats: which seats the next winner text names.
+    void winningseats(const QByteArray& data);
     void redraw(int seat);
     // Shows a score in the seat's label, in a smaller or narrower face where the
     // design size would cut it.
@@ -27,5 +30,10 @@ class ScoreCards {
     static constexpr int kScorePoints = 12;
 
   private:
+    // The winners' seats: as the host named them, or (from a host that does not)
+    // the seats whose names the winner text joins.
+    std::vector<int> seatsOfWinners(const QString& names);
+
     Tchat& w_;
+    std::vector<int> announcedSeats_;
 };

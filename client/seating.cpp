@@ -6,6 +6,7 @@
 #include "client/connectionwatch.h"
 #include "client/diceboard.h"
 #include "client/scorecards.h"
+#include "client/seatkey.h"
 #include "client/settings.h"
 #include "client/tchat.h"
 #include "client/tspylist.h"
@@ -23,7 +24,7 @@ bool isPlayerSeat(int seat) {
 }
 
 QString spyEntry(int seat, const QString& name) {
-    return QString("%1: %2").arg(seat).arg(name);
+    return QString::number(seat) + ": " + name;
 }
 
 }  // namespace
@@ -38,8 +39,26 @@ void Seating::sendloginfo(const QByteArray& seatText) {
     ClientState& st = w_.state();
     st.myseat = protocol::toNumber(Fields(Msg::sendlogininfo, seatText).raw(0));
     st.loggedin = true;
+    // Whoever sits in seat 1 starts the games, at a table of a dedicated host too.
+    w_.StartGame1->setEnabled(st.ishost || st.myseat == 1);
+    w_.StartTeamGame1->setEnabled(st.ishost || st.myseat == 1);
+    // Back at the table this program last sat at: claim that seat, card and all.
+    const QByteArray key = st.ishost ? QByteArray() : seatkey::load(st.hostaddress, port());
+    if (!key.isEmpty())
+        w_.sock->Send(protocol::build(Msg::comeback, {st.myseat, QString::fromLatin1(key)}));
     w_.sock->Send(
         protocol::build(Msg::logininfo, {st.myseat, QString(protocol::kVersion), st.loginname}));
+}
+
+void Seating::seatkey(const QByteArray& data) {
+    Fields f(Msg::seatkey, data);
+    const ClientState& st = w_.state();
+    if (f.number(0) != st.myseat || st.ishost) return;
+    seatkey::save(st.hostaddress, port(), f.raw(1));
+}
+
+std::uint16_t Seating::port() const {
+    return std::uint16_t(w_.sock->PortName().toUInt());
 }
 
 void Seating::newplayerinfo(const QByteArray& data) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 class Tchat;
 
@@ -13,6 +14,8 @@ class Seating {
     explicit Seating(Tchat& window);
 
     void sendloginfo(const QByteArray& seatText);
+    // CMD_seatkey: kept for coming back to this seat after a crash.
+    void seatkey(const QByteArray& data);
     void newplayerinfo(const QByteArray& data);
     void playerdisconnected(const QByteArray& data);
     void loadboard(const QByteArray& data);
@@ -23,6 +26,7 @@ class Seating {
 
   private:
     void notice(const QString& text);
+    std::uint16_t port() const;
 
     Tchat& w_;
 };

@@ -80,9 +80,9 @@ void Startup::hostpress() {
         announcer_->start();
         if (routerForwardingWanted() && lan::enabled()) {
             forward_ = std::make_unique<PortForward>(server->listeningPort());
-            QObject::connect(forward_.get(), &PortForward::reported, &w_, [this](const QString& line) {
-                w_.addlinetochat(line, Tchat::systemColour());
-            });
+            QObject::connect(
+                forward_.get(), &PortForward::reported, &w_,
+                [this](const QString& line) { w_.addlinetochat(line, Tchat::systemColour()); });
         }
     }
     st.loginname = st.myname;
@@ -93,6 +93,13 @@ void Startup::hostpress() {
     w_.StartTeamGame1->setEnabled(true);
     w_.StartGame1->setEnabled(true);
     if (Tspylist* spies = w_.windows().spylist) spies->enableRemoval(true);
+}
+
+bool Startup::mayEndTable() const {
+    const ClientState& st = w_.state();
+    const TServer* server = w_.windows().server;
+    if (!st.ishost || !server || server->othersAtTable(st.myseat) == 0) return true;
+    return platform::confirmBox("Close the game for everybody at the table?", true);
 }
 
 void Startup::joinpress() {

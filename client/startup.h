@@ -25,6 +25,10 @@ class Startup {
     void setGamePort(std::uint16_t port) { port_ = port; }
     std::uint16_t gamePort() const { return port_; }
 
+    // Before this copy stops hosting with others at its table (leaving, or playing
+    // elsewhere): asks whether to close the game for them. True to go ahead.
+    bool mayEndTable() const;
+
     // The home router's forwarding of a game hosted for others; null otherwise.
     const PortForward* portForward() const { return forward_.get(); }
 

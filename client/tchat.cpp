@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
@@ -255,7 +256,9 @@ void Tchat::buildMenus() {
     JoinAGame1 = item(file, "JoinAGame1", "Join a Game…");
     file->addSeparator();
     Exit1 = item(file, "Exit1", "Exit");
-    connect(Exit1, &QAction::triggered, this, &QWidget::close);
+    connect(Exit1, &QAction::triggered, this, [this] {
+        if (startup_->mayEndTable()) close();
+    });
     connect(StartGame1, &QAction::triggered, this, [this] { diceboard_->StartGame1Click(); });
     connect(StartTeamGame1, &QAction::triggered, this,
             [this] { diceboard_->StartTeamGame1Click(); });
@@ -398,6 +401,11 @@ void Tchat::FormShow() {
 }
 
 void Tchat::closeEvent(QCloseEvent* event) {
+    // The window manager's close button asks as File > Exit does.
+    if (event->spontaneous() && !startup_->mayEndTable()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     emit closed();
 }

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <algorithm>
 
 #include "client/tchat.h"
 
@@ -58,11 +59,9 @@ void TurnMarks::showMover(int seat) {
         frames_[size_t(s - 1)]->setVisible(s == seat);
 }
 
-void TurnMarks::showWinners(const QString& names) {
-    const QStringList winners = names.split(" and ");
+void TurnMarks::showWinners(const std::vector<int>& seats) {
     for (int s = 1; s <= 4; ++s)
-        frames_[size_t(s - 1)]->setVisible(
-            winners.contains(w_.control<QLabel>("label_playername", s)->text()));
+        frames_[size_t(s - 1)]->setVisible(std::find(seats.begin(), seats.end(), s) != seats.end());
 }
 
 bool TurnMarks::framed(int seat) const {

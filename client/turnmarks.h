@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -18,8 +19,8 @@ class TurnMarks {
     void startGame(bool team);
     // CMD_nextplayer: the frame moves to the seat to move.
     void showMover(int seat);
-    // CMD_winner: the frame marks every seat the winner text names.
-    void showWinners(const QString& names);
+    // CMD_winner: the frame marks every winning seat.
+    void showWinners(const std::vector<int>& seats);
 
     bool framed(int seat) const;
     QString teamMark(int seat) const;

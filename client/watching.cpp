@@ -10,6 +10,7 @@
 #include "host/tserver.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
+#include "platform/messagebox.h"
 
 using protocol::Fields;
 using protocol::Msg;
@@ -67,5 +68,10 @@ void Watching::RemoveFromGame1Click() {
 
 void Watching::remove(int seat) {
     // Only the copy that runs the host can; a seat that has gone changes nothing.
-    if (w_.state().ishost) w_.windows().server->disconnectsock(seat);
+    TServer* server = w_.windows().server;
+    if (!w_.state().ishost || !server || seat < 1 || seat > TServer::kSeats) return;
+    const QString name = server->player(seat).name;
+    if (name.isEmpty() || !platform::confirmBox("Remove " + name + " from the game?", true)) return;
+    // The seat may have changed hands while the question waited.
+    if (server->player(seat).name == name) server->disconnectsock(seat);
 }

@@ -35,15 +35,18 @@ bool hasGui() {
 }
 
 bool defaultPresenter(BoxKind kind, const QString& text) {
-    if (!hasGui()) return kind != BoxKind::Question;
+    const bool question = kind == BoxKind::Question || kind == BoxKind::Caution;
+    if (!hasGui()) return !question;
     QMessageBox::Icon icon = QMessageBox::Information;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     if (kind == BoxKind::Error) icon = QMessageBox::Critical;
-    if (kind == BoxKind::Question) {
+    if (question) {
         icon = QMessageBox::Question;
         buttons = QMessageBox::Yes | QMessageBox::No;
     }
     QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons);
+    // What the others at the table would lose: Enter must not say yes to it.
+    if (kind == BoxKind::Caution) box.setDefaultButton(QMessageBox::No);
     // In front of every window, the download window (which stays on top) included.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (kind == BoxKind::Error) openErrorBox().box = &box;
@@ -101,11 +104,11 @@ void messageBox(const QString& text) {
     present(BoxKind::Notice, text);
 }
 
-bool confirmBox(const QString& text) {
+bool confirmBox(const QString& text, bool noByDefault) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                  qPrintable(text));
     std::fflush(stderr);
-    return present(BoxKind::Question, text);
+    return present(noByDefault ? BoxKind::Caution : BoxKind::Question, text);
 }
 
 }  // namespace platform

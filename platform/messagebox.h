@@ -7,7 +7,7 @@ namespace platform {
 
 // The program's plain message boxes. Tests install a presenter of their own so that
 // nothing waits for a click; without a GUI the texts go to standard error.
-enum class BoxKind { Error, Notice, Question };
+enum class BoxKind { Error, Notice, Question, Caution };  // Caution: a question, No the default
 
 // Returns true for "Yes" (questions) and true otherwise.
 using BoxPresenter = std::function<bool(BoxKind kind, const QString& text)>;
@@ -26,7 +26,8 @@ bool showFailure(const std::function<void()>& work);
 // A notice with an "OK" button ("Game is full", "You are not connected"); the text
 // also goes to standard error.
 void messageBox(const QString& text);
-// A question with "Yes" and "No"; true for "Yes".
-bool confirmBox(const QString& text);
+// A question with "Yes" and "No"; true for "Yes". `noByDefault` makes "No" the
+// button Enter presses.
+bool confirmBox(const QString& text, bool noByDefault = false);
 
 }  // namespace platform

@@ -72,11 +72,12 @@ int peak(const QByteArray& data) {
 const QStringList kVoices = {"BULL",  "DBULL", "MISS",  "WAV15", "WAV16",
                              "WAV17", "WAV18", "WAV19", "WAV20", "WINNER"};
 
-TEST(Sounds, TheElevenWavesAreEmbeddedAndNothingElse) {
+TEST(Sounds, TheTwelveWavesAreEmbeddedAndNothingElse) {
     QSet<QString> expected;
     for (const QString& v : kVoices)
         expected.insert(v + ".wav");
     expected.insert("DICE1.wav");
+    expected.insert("YOURTURN.wav");
     const QStringList present = QDir(":/sounds").entryList(QDir::Files);
     EXPECT_EQ(QSet<QString>(present.begin(), present.end()), expected);
 }
@@ -104,8 +105,9 @@ TEST(Sounds, VoicesAreStereoPcm) {
         expectPcm(voice, 2, 0.3, 2.5);
 }
 
-TEST(Sounds, DiceRattleIsMonoAndShort) {
+TEST(Sounds, DiceRattleAndTurnChimeAreMonoAndShort) {
     expectPcm("DICE1", 1, 0.2, 0.999);
+    expectPcm("YOURTURN", 1, 0.2, 0.999);
 }
 
 TEST(Sounds, EveryCallIsItsOwnRecording) {

@@ -66,7 +66,8 @@ TEST_F(HostJoinTest, TheRouterQuestionIsTheHostsAndKeepsThePlayersAnswer) {
         QTest::mouseClick(dialog.forwardCheck, Qt::LeftButton);
         EXPECT_EQ(setting("Forwardport"), "false");
         EXPECT_FALSE(routerForwardingWanted());
-        QTest::mouseClick(dialog.joinChoice, Qt::LeftButton);
+        QTest::mouseClick(dialog.joinChoice, Qt::LeftButton, {},
+                          QPoint(8, dialog.joinChoice->height() / 2));
         EXPECT_FALSE(dialog.forwardCheck->isVisible()) << "a join asks no router";
     }
     HostJoinDialog again(HostJoinDialog::Role::Host);

@@ -1,0 +1,111 @@
+// A joined window at a table it can count on: seat 1 starts games, a host that
+// falls silent is noticed and forgiven, a restarted program claims its seat back,
+// and names (however odd) never decide who won or garble a line.
+#include <QAbstractButton>
+#include <QAction>
+#include <QMessageBox>
+
+#include "client/connectionwatch.h"
+#include "client/startup.h"
+#include "client/tchat.h"
+#include "client/turnmarks.h"
+#include "tests/client/windowfixture.h"
+#include "tests/support/eventloop.h"
+
+using testsupport::spin;
+using testsupport::waitUntil;
+
+namespace {
+
+QMessageBox* silentBox(Tchat& w) {
+    auto* box = w.findChild<QMessageBox*>("hostSilentBox");
+    return box && box->isVisible() ? box : nullptr;
+}
+
+}  // namespace
+
+TEST_F(FakeHostTest, SeatOneStartsGamesAndHearsWhyItsTeamGameIsNormal) {
+    joinAs("Ann", 2);
+    EXPECT_FALSE(w().StartGame1->isEnabled());
+    EXPECT_FALSE(w().StartTeamGame1->isEnabled());
+    hostSends("CMD_sendlogininfo+1");  // the table's seat 1 is free again
+    ASSERT_TRUE(waitUntil([&] { return w().StartGame1->isEnabled(); }));
+    EXPECT_TRUE(w().StartTeamGame1->isEnabled());
+    requests();
+    hostSendsAll({"CMD_newplayerinfo+1+Ann", "CMD_existingplayers+3+Cat"});
+    w().StartTeamGame1->trigger();
+    EXPECT_EQ(requests(), QList<QByteArray>({"CMD_startgame+1+t"}));
+    hostSendsAll({"CMD_startgame+1+n"});
+    EXPECT_TRUE(chatLines().contains("A team game needs four players; this is a normal game."));
+    hostSendsAll({"CMD_startgame+1+n"});
+    EXPECT_EQ(chatLines().count("A team game needs four players; this is a normal game."), 1);
+}
+
+TEST_F(FakeHostTest, WinnersAreFramedBySeatAndOddNamesStayWhole) {
+    joinAs("Ann and Bob", 1);
+    hostSendsAll({"CMD_newplayerinfo+1+Ann and Bob", "CMD_existingplayers+2+%5",
+                  "CMD_existingplayers+3+Ann", "CMD_existingplayers+4+Bob", "CMD_nextplayer+2",
+                  "CMD_endturn+2+40+20+20+S"});
+    EXPECT_TRUE(chatLines().contains("%5: 20, 20, S - score 40"));
+    hostSendsAll({"CMD_winningseats+1", "CMD_winner+Ann and Bob"});
+    EXPECT_TRUE(w().turnMarks().framed(1));
+    for (int seat = 2; seat <= 4; ++seat)
+        EXPECT_FALSE(w().turnMarks().framed(seat)) << seat;
+    EXPECT_TRUE(chatLines().contains("Ann and Bob has Won the Game!"));
+    hostSendsAll({"CMD_winningseats+3+4", "CMD_winner+Ann and Bob"});
+    EXPECT_TRUE(w().turnMarks().framed(3) && w().turnMarks().framed(4));
+    EXPECT_FALSE(w().turnMarks().framed(1));
+}
+
+TEST_F(FakeHostTest, AHostThatAnsweredAndFellSilentIsNoticedAndForgiven) {
+    joinAs("Ann", 2);
+    w().connection().liveness().setTimes(40, 300);
+    spin(500);
+    EXPECT_TRUE(requests().contains("CMD_areyouthere+2"));
+    EXPECT_FALSE(silentBox(w())) << "a host that never answered is not judged";
+
+    hostSends("CMD_iamhere+");
+    ASSERT_TRUE(waitUntil([&] { return silentBox(w()) != nullptr; }, 2000));
+    EXPECT_EQ(silentBox(w())->text(), "The host is not answering.");
+    hostSends("CMD_iamhere+");
+    ASSERT_TRUE(waitUntil([&] { return silentBox(w()) == nullptr; }));
+    EXPECT_TRUE(w().isVisible()) << "the game goes on";
+
+    // Leave ends the game for this player.
+    ASSERT_TRUE(waitUntil([&] { return silentBox(w()) != nullptr; }, 2000));
+    for (QAbstractButton* b : silentBox(w())->buttons())
+        if (b->text() == "Leave") b->click();
+    EXPECT_TRUE(waitUntil([&] { return !w().isVisible(); }));
+}
+
+TEST_F(FakeHostTest, ARestartedProgramClaimsItsSeatWithTheKeyOnlyAtThatTable) {
+    const QByteArray key = "00112233445566778899aabbccddeeff";
+    joinAs("Bob", 2);
+    hostSendsAll({"CMD_seatkey+2+" + key, "CMD_seatkey+3+" + QByteArray(32, 'f')});
+    // The program dies and starts again; the host offers a new seat first.
+    createWindows({"Bob", "127.0.0.1", "false"});
+    w().startup().setGamePort(host.serverPort());
+    w().show();
+    ASSERT_TRUE(waitUntil([&] { return host.hasPendingConnections(); }));
+    link = host.nextPendingConnection();
+    fromWindow.clear();
+    hostSends("CMD_sendlogininfo+3");
+    ASSERT_TRUE(waitUntil([&] { return state().loggedin; }));
+    const QList<QByteArray> asked = requests();
+    ASSERT_GE(asked.size(), 2);
+    EXPECT_EQ(asked[0], "CMD_comeback+3+" + key);
+    EXPECT_TRUE(asked[1].startsWith("CMD_logininfo+3+"));
+
+    // A table elsewhere is not shown the key.
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost));
+    createWindows({"Bob", "127.0.0.1", "false"});
+    w().startup().setGamePort(other.serverPort());
+    w().show();
+    ASSERT_TRUE(waitUntil([&] { return other.hasPendingConnections(); }));
+    QTcpSocket* elsewhere = other.nextPendingConnection();
+    elsewhere->write("CMD_sendlogininfo+2" + QByteArray(1, char(0xFF)));
+    ASSERT_TRUE(waitUntil([&] { return state().loggedin; }));
+    spin(50);
+    EXPECT_FALSE(elsewhere->readAll().contains("CMD_comeback"));
+}
