@@ -109,3 +109,19 @@ TEST_F(FakeHostTest, ARestartedProgramClaimsItsSeatWithTheKeyOnlyAtThatTable) {
     spin(50);
     EXPECT_FALSE(elsewhere->readAll().contains("CMD_comeback"));
 }
+
+TEST_F(FakeHostTest, TheTurnCallsAPlayerWhoseWindowIsInTheBackground) {
+    joinAs("Ann", 1);
+    hostSendsAll({"CMD_newplayerinfo+1+Ann", "CMD_existingplayers+2+Bob"});
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return other.isActiveWindow(); }));
+    hostSendsAll({"CMD_nextplayer+2", "CMD_nextplayer+1"});
+    EXPECT_EQ(sounds.count("YOURTURN"), 1) << "for his own turn only";
+
+    w().activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return w().isActiveWindow(); }));
+    hostSendsAll({"CMD_nextplayer+2", "CMD_nextplayer+1"});
+    EXPECT_EQ(sounds.count("YOURTURN"), 1) << "a player looking at the board needs no call";
+}
