@@ -56,7 +56,10 @@ void ChatDisplay::addlinetochat(const QString& line, const QColor& colour) {
     const int firstVisible = bar->value();
     const int caret = textCursor().position();
 
-    const qsizetype colon = text.indexOf(':');
+    // The head ends at the first colon; a line whose first colon is a link's
+    // ("... join at quivelo://...") has none.
+    qsizetype colon = text.indexOf(':');
+    if (text.mid(colon + 1, 2) == "//") colon = -1;
     const QString head = colon < 0 ? QString() : text.left(colon + 1);
     const QString rest = colon < 0 ? text : text.mid(colon + 1);
 

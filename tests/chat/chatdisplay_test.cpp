@@ -56,6 +56,10 @@ TEST(ChatDisplay, ALineWithoutAColonHasNoBoldPart) {
     const auto r = runs(d, 0);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_FALSE(r[0].bold);
+    // Nor does a link's colon make one.
+    d.addlinetochat("Friends on the internet join at quivelo://192.0.2.7:7776", Qt::green);
+    ASSERT_EQ(runs(d, 1).size(), 1u);
+    EXPECT_FALSE(runs(d, 1)[0].bold);
     EXPECT_EQ(d.textCursor().position(), d.document()->characterCount() - 1)
         << "the caret ends at the end";
 }
