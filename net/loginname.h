@@ -8,7 +8,12 @@ namespace loginname {
 
 inline constexpr int kMaxName = 24;
 
-// The typed name without control characters, cut to 24 characters.
+// Whether a character would hide or reorder text rather than show: the control
+// characters and the format characters of text direction and zero width.
+bool hidden(char16_t c);
+
+// The typed name without hidden characters, cut to 24 characters, so that it reads
+// the same in a window, a log line and the --find output.
 QString clean(const QString& typed);
 
 }  // namespace loginname

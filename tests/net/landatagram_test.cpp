@@ -8,6 +8,7 @@
 
 #include "net/landatagram.h"
 #include "net/lantables.h"
+#include "net/loginname.h"
 
 namespace {
 
@@ -70,6 +71,21 @@ TEST(LanDatagram, NamesAreCleanedAsLoginNames) {
     t.name = "Ann\tLee";
     EXPECT_EQ(lan::readDatagram(lan::tableDatagram(t))->table.name, "AnnLee")
         << "a tab would split the --find output's fields";
+}
+
+TEST(LoginName, CharactersThatHideOrReorderTextAreDropped) {
+    const char16_t dropped[] = {0x00,   0x1F,   0x7F,   0x80,   0x85,   0x9F,
+                                0x061C, 0x200B, 0x200D, 0x200E, 0x200F, 0x2028,
+                                0x2029, 0x202A, 0x202E, 0x2066, 0x2069, 0xFEFF};
+    for (char16_t c : dropped)
+        EXPECT_EQ(loginname::clean("Ann" + QString(QChar(c)) + "Lee"), "AnnLee") << int(c);
+    // Letters, marks and spaces of every script stay, and so do ordinary symbols.
+    for (const char* kept :
+         {"Zo\u00EB", "\u0141ukasz", "\u0639\u0644\u064A", "\u05E9\u05E8\u05D4", "\u674E\u96F7",
+          "Ann\u00A0Lee", "A\u0301na", "\U0001F3AF Bo", "%1 & <b>"})
+        EXPECT_EQ(loginname::clean(QString::fromUtf8(kept)), QString::fromUtf8(kept)) << kept;
+    EXPECT_EQ(loginname::clean(QString::fromUtf8("\u202Enim\u202C\u2066da\u2069")), "nimda")
+        << "no reordering";
 }
 
 TEST(LanDatagram, NoAnswerOutweighsTheQuestionByMoreThanTheAllowance) {
