@@ -14,10 +14,15 @@
 
 namespace {
 
+// A container says how much it holds; one that says more than this is refused
+// before anything is written, however little it really holds.
+constexpr std::int64_t kMaxDecompressed = 64 << 20;
+
 constexpr const char* kUsage =
     "usage: quivelo-tally show FILE          prints a tally file's games, wins and losses\n"
     "       quivelo-tally compress IN OUT    packs a plain tally grid into a tally file\n"
-    "       quivelo-tally decompress IN OUT  unpacks a tally file into its plain grid\n"
+    "       quivelo-tally decompress IN OUT  unpacks a tally file into its plain grid (64 MiB at "
+    "most)\n"
     "options: --help, --version\n";
 
 std::string cellOf(const tally::StringGrid& grid, int col, int row) {
@@ -74,6 +79,7 @@ int convert(bool compress, const std::string& in, const std::string& out) {
     compressor.CompressMode = tally::TCompressMode::Fast;
     compressor.InputFile = in;
     compressor.OutputFile = out;
+    compressor.MaxSize = kMaxDecompressed;
     if (compress) {
         compressor.Compress();
     } else {

@@ -83,6 +83,19 @@ TEST(TallyTool, ReportsFailuresAndUsage) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, bad + " : Lzrw1 decompression : this file has no valid header !\n");
 
+    // A container that promises more than 64 MiB is refused and leaves no output.
+    for (const auto& [signature, size] : {std::pair{"WRZL", (64 << 20) + 1}, {"!HZL", -1}}) {
+        tallytest::Bytes huge(signature, signature + 4);
+        for (int shift = 0; shift < 32; shift += 8)
+            huge.push_back(std::uint8_t(std::uint32_t(size) >> shift));
+        huge.resize(huge.size() + 64, 0);
+        tallytest::writeFile(bad, huge);
+        r = runTool("decompress '" + bad + "' '" + dir.file("out.txt") + "'", dir);
+        EXPECT_EQ(r.exitCode, 1) << signature;
+        EXPECT_NE(r.err.find("more than the 67108864 allowed"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.txt"))) << signature;
+    }
+
     EXPECT_EQ(runTool("", dir).exitCode, 2);
     EXPECT_EQ(runTool("compress only-one", dir).exitCode, 2);
     EXPECT_NE(runTool("frobnicate a b", dir).err.find("usage: quivelo-tally"), std::string::npos);
