@@ -1,11 +1,16 @@
 #include "platform/singleinstance.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 
 namespace platform {
 
@@ -19,26 +24,57 @@ bool printable(const QByteArray& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x21 && c <= 0x7e; });
 }
 
+// A folder that only this user can enter: a real folder (no link), his own, mode
+// 0700; made so when it does not exist. Anything else another user may have made
+// first, to receive this user's invitation links.
+bool privateFolder(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        if (errno != ENOENT || ::mkdir(name.constData(), 0700) != 0) return false;
+        if (::lstat(name.constData(), &st) != 0) return false;
+    }
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+}
+
+// Whether the program at the other end of a local connection runs as this user.
+bool sameUser(const QLocalSocket* s) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::geteuid();
+}
+
 }  // namespace
 
 QString runtimeFolder() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    return dir;
+    const QString uid = QString::number(::geteuid());
+    QStringList candidates;
+    if (const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR"); !xdg.isEmpty())
+        candidates << xdg;
+    candidates << QDir::temp().filePath("quivelo-" + uid);
+    const QString cache = QDir::home().filePath(".cache");
+    if (QDir().mkpath(cache)) candidates << QDir(cache).filePath("quivelo-runtime");
+    for (const QString& dir : candidates)
+        if (privateFolder(dir)) return dir;
+    return {};
 }
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::CheckPrevInstance(const QString& name, bool restore, const QString& openText) {
-    const QString base = QDir(runtimeFolder()).filePath(name);
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty()) return false;  // no private place: every copy runs on its own
+    const QString base = QDir(folder).filePath(name);
     auto lock = std::make_unique<QLockFile>(base + ".lock");
     lock->setStaleLockTime(0);  // a copy that died leaves a lock whose owner is gone
     if (lock->tryLock(0)) {
         lock_ = std::move(lock);
         server_ = new QLocalServer(this);
+        server_->setSocketOptions(QLocalServer::UserAccessOption);  // 0600
         QLocalServer::removeServer(base);
         server_->listen(base);
+        ::chmod(QFile::encodeName(base).constData(), 0600);
         connect(server_, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* s = server_->nextPendingConnection())
                 accept(s);
@@ -59,8 +95,9 @@ bool SingleInstance::CheckPrevInstance(const QString& name, bool restore, const 
 }
 
 void SingleInstance::accept(QLocalSocket* s) {
-    // The socket is the user's own, but any program of his may write to it.
-    if (open_ >= kMaxConnections) {
+    // The socket is the user's own, but any program of his may write to it; no
+    // program of another user may.
+    if (open_ >= kMaxConnections || !sameUser(s)) {
         s->abort();
         s->deleteLater();
         return;
@@ -102,7 +139,9 @@ void SingleInstance::handle(const QByteArray& line) {
 }
 
 std::unique_ptr<QLockFile> createNamedMutex(const QString& name) {
-    auto lock = std::make_unique<QLockFile>(QDir(runtimeFolder()).filePath(name + ".lock"));
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty()) return nullptr;
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(name + ".lock"));
     lock->setStaleLockTime(0);
     lock->tryLock(0);
     return lock;

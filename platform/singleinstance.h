@@ -50,10 +50,13 @@ class SingleInstance : public QObject {
     std::function<void(const QString&)> onOpen_;
 };
 
-// A named object held for the life of the process (nothing waits on it).
+// A named object held for the life of the process (nothing waits on it); null
+// without a runtime folder.
 std::unique_ptr<QLockFile> createNamedMutex(const QString& name);
 
-// Where the lock files and the local sockets live: the user's runtime folder.
+// Where the lock files and the local sockets live: the user's runtime folder when
+// it is his alone (his own, mode 0700), else a private folder of his own in /tmp or
+// under ~/.cache; empty when there is none.
 QString runtimeFolder();
 
 }  // namespace platform

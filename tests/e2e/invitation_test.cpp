@@ -3,10 +3,14 @@
 // it hands over; a link opened with xdg-open through the menu entry joins.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
 
@@ -184,4 +188,51 @@ TEST(Invitation, XdgOpenStartsTheMenuEntrysProgramWhichJoinsTheLinkedHost) {
     EXPECT_TRUE(loggedIn(host, "seat 1: Opener logged in")) << open.readAll().toStdString();
     endCopy(holder(program.runtimeDir()));
     EXPECT_TRUE(open.waitForFinished(10000));
+}
+
+TEST(Invitation, TheChannelBetweenCopiesIsThisUsersAlone) {
+    if (::geteuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "needs root and setpriv(1) to act as another user";
+    // A runtime folder that others may write to is not used: the copy makes its own.
+    QTemporaryDir tmp;
+    auto shared = makeRuntimeDir();
+    QFile::setPermissions(shared->path(), QFile::Permissions(0x7777));
+    Program first("quivelo", shared->path());
+    first.setEnvironment("TMPDIR", tmp.path());
+    first.start({"Ann", "no-such-host.invalid", "false"});
+    const QString own = QDir(tmp.path()).filePath("quivelo-0");
+    const QString socket = QDir(own).filePath("tnav11");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, 10000))
+        << first.errors().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(shared->path()).filePath("tnav11")));
+    struct stat st {};
+    ASSERT_EQ(::lstat(qPrintable(own), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(waitUntil([&] {
+        return ::lstat(qPrintable(socket), &st) == 0 && (st.st_mode & 07777) == 0600;
+    })) << "the socket, 0600";
+
+    // Even where the way is opened to him, another user's link is not taken.
+    for (const QString& path : {tmp.path(), own})
+        ::chmod(qPrintable(path), 0711);
+    ::chmod(qPrintable(socket), 0666);
+    QProcess other;
+    other.start("setpriv",
+                {"--reuid=65534", "--regid=65534", "--clear-groups", "perl", "-MIO::Socket::UNIX",
+                 "-e", "IO::Socket::UNIX->new(Peer => $ARGV[0]) or exit 3; exit 0", socket});
+    ASSERT_TRUE(other.waitForFinished(10000));
+    ASSERT_EQ(other.exitCode(), 0) << "the other user reached the socket";
+    QProcess send;
+    send.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "perl",
+                           "-MIO::Socket::UNIX", "-e",
+                           "$s = IO::Socket::UNIX->new(Peer => $ARGV[0]) or exit 3;"
+                           "print $s \"open quivelo://192.0.2.1\\n\"; sleep 1",
+                           socket});
+    ASSERT_TRUE(send.waitForFinished(10000));
+    spin(500);
+    EXPECT_FALSE(first.errors().contains("Leave this game")) << "another user's link";
+    ASSERT_NO_FATAL_FAILURE(sendRaw(own, "open quivelo://192.0.2.1\n"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return first.errors().contains("Leave this game and join 192.0.2.1?"); }, 5000))
+        << "this user's link is offered";
 }
