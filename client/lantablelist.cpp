@@ -1,6 +1,7 @@
 #include "client/lantablelist.h"
 
 #include <QHeaderView>
+#include <utility>
 
 #include "net/lanfinder.h"
 #include "net/protocol.h"
@@ -31,7 +32,12 @@ LanTableList::LanTableList(QWidget* parent) : QTreeWidget(parent), finder_(new L
     setColumnWidth(kPlayersColumn, 55);
     setColumnWidth(kWatchingColumn, 65);
     setColumnWidth(kStateColumn, 60);
-    connect(finder_, &LanFinder::changed, this, &LanTableList::refill);
+    redraw_.setSingleShot(true);
+    redraw_.setInterval(kRedrawMs);
+    connect(&redraw_, &QTimer::timeout, this, [this] {
+        if (std::exchange(pending_, false)) changed();
+    });
+    connect(finder_, &LanFinder::changed, this, &LanTableList::changed);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         emit chosen(item->data(kAddressColumn, Qt::UserRole).toString());
     });
@@ -46,6 +52,17 @@ void LanTableList::hideEvent(QHideEvent* event) {
     // Nobody looks: stop asking the network.
     finder_->stop();
     QTreeWidget::hideEvent(event);
+}
+
+void LanTableList::changed() {
+    // The first change shows at once; the ones that follow within the interval wait
+    // for its end and show together.
+    if (redraw_.isActive()) {
+        pending_ = true;
+        return;
+    }
+    refill();
+    redraw_.start();
 }
 
 void LanTableList::refill() {

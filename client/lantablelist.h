@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QTreeWidget>
 
 class LanFinder;
@@ -10,6 +11,9 @@ class LanFinder;
 class LanTableList : public QTreeWidget {
     Q_OBJECT
   public:
+    // However many datagrams arrive, the list is drawn at most this often.
+    static constexpr int kRedrawMs = 250;
+
     explicit LanTableList(QWidget* parent = nullptr);
 
     LanFinder* finder() const { return finder_; }
@@ -23,7 +27,10 @@ class LanTableList : public QTreeWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    void changed();
     void refill();
 
     LanFinder* finder_;
+    QTimer redraw_;
+    bool pending_ = false;  // a change came while the redraw waited
 };

@@ -15,11 +15,16 @@ bool TableList::heard(const std::string& address, const Table& table, std::int64
         f.table = table;
         return true;
     }
-    if (tables_.size() == kMaxTables) {
-        const auto oldest = std::min_element(
-            tables_.begin(), tables_.end(),
-            [](const FoundTable& a, const FoundTable& b) { return a.heardMs < b.heardMs; });
+    auto byAge = [](const FoundTable& a, const FoundTable& b) { return a.heardMs < b.heardMs; };
+    const auto own = [&](const FoundTable& f) { return f.address == address; };
+    if (std::size_t(std::count_if(tables_.begin(), tables_.end(), own)) >= kMaxPerSender) {
+        // Its own oldest goes: other senders' tables are never pushed off by it.
+        auto oldest = tables_.end();
+        for (auto it = tables_.begin(); it != tables_.end(); ++it)
+            if (own(*it) && (oldest == tables_.end() || byAge(*it, *oldest))) oldest = it;
         tables_.erase(oldest);
+    } else if (tables_.size() == kMaxTables) {
+        tables_.erase(std::min_element(tables_.begin(), tables_.end(), byAge));
     }
     tables_.push_back({address, table, nowMs});
     return true;

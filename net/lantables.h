@@ -15,13 +15,15 @@ struct FoundTable {
     std::int64_t heardMs = 0;
 };
 
-// The tables a finder knows: at most 100, each forgotten 10 s after it was last
+// The tables a finder knows: at most 100, and at most 8 of one sender (a sender
+// cycling through ports replaces only its own), each forgotten 10 s after it was last
 // heard. A table that closed stays off the list for a second, as an answer the host
 // sent just before its close may be read after it. Each call says whether the list
 // changed.
 class TableList {
   public:
     static constexpr std::size_t kMaxTables = 100;
+    static constexpr std::size_t kMaxPerSender = 8;
     static constexpr std::int64_t kForgetMs = 10000;
     static constexpr std::int64_t kClosedMs = 1000;
 

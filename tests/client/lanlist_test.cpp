@@ -5,10 +5,12 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QUdpSocket>
 #include <cstdlib>
 
 #include "client/hostjoindialog.h"
@@ -16,6 +18,8 @@
 #include "client/tchat.h"
 #include "host/tserver.h"
 #include "net/lanannouncer.h"
+#include "net/landatagram.h"
+#include "net/lantables.h"
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
 
@@ -113,4 +117,26 @@ TEST_F(LanListTest, ATableOnAnotherPortIsJoinedFromItsIpv6RowToo) {
     createWindows(arguments);
     w().show();
     EXPECT_TRUE(waitUntil([&] { return server.player(1).name == "Ben"; }, 5000));
+}
+
+TEST_F(LanListTest, AFloodOfAnnouncementsRedrawsTheListAFewTimesASecond) {
+    HostJoinDialog dialog(HostJoinDialog::Role::Join);
+    dialog.show();
+    LanTableList* list = dialog.lanTables;
+    int redraws = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ++redraws; });
+    QUdpSocket crafter;
+    ASSERT_TRUE(crafter.bind(QHostAddress("10.77.5.1"), 0));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 400; ++i) {
+        const lan::Table t{std::uint16_t(2000 + i), "Flood", 1, 0, false, "2.0.10"};
+        crafter.writeDatagram(QByteArray::fromStdString(lan::tableDatagram(t)),
+                              QHostAddress("10.77.5.1"), lan::kPort);
+        if (i % 20 == 0) testsupport::spin(25);
+    }
+    ASSERT_TRUE(waitUntil([&] { return row(list, "10.77.5.1:2399"); }, 3000));
+    const double seconds = clock.elapsed() / 1000.0;
+    EXPECT_LE(redraws, int(seconds * 1000 / LanTableList::kRedrawMs) + 2) << seconds << " s";
+    EXPECT_LE(list->topLevelItemCount(), int(lan::TableList::kMaxPerSender));
 }

@@ -112,7 +112,7 @@ TEST(LanTables, KeepsAHundredTablesAndForgetsTheSilentOnes) {
     lan::Table t = anna();
     for (int i = 0; i < 150; ++i) {
         t.port = std::uint16_t(1000 + i);
-        list.heard("10.77.0.9", t, i);
+        list.heard("10.77.1." + std::to_string(i), t, i);
     }
     ASSERT_EQ(list.tables().size(), lan::TableList::kMaxTables);
     EXPECT_EQ(list.tables().front().table.port, 1050) << "the oldest go first";
@@ -133,6 +133,21 @@ TEST(LanTables, KeepsAHundredTablesAndForgetsTheSilentOnes) {
     EXPECT_FALSE(few.heard("10.77.0.1", anna(), 16999));
     EXPECT_TRUE(few.tables().empty());
     EXPECT_TRUE(few.heard("10.77.0.1", anna(), 17000)) << "a host opened again is heard";
+}
+
+TEST(LanTables, ASenderCyclingThroughPortsHoldsEightTablesAndPushesNoOtherOff) {
+    lan::TableList list;
+    for (const char* real : {"10.77.0.1", "10.77.0.2", "10.77.0.3"})
+        list.heard(real, anna(), 0);
+    lan::Table t = anna();
+    for (int i = 0; i < 500; ++i) {
+        t.port = std::uint16_t(2000 + i);
+        list.heard("10.77.0.66", t, 1 + i);
+    }
+    ASSERT_EQ(list.tables().size(), 3 + lan::TableList::kMaxPerSender);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list.tables()[size_t(i)].address, "10.77.0." + std::to_string(i + 1));
+    EXPECT_EQ(list.tables().back().table.port, 2499) << "its newest stays";
 }
 
 TEST(LanTables, AnswersEachSenderOnceASecondWithABoundedMemory) {
