@@ -23,13 +23,34 @@ bool LanSockets::bind(quint16 port, bool joinGroups) {
     };
     socket4_ = open(QHostAddress::AnyIPv4);
     socket6_ = open(QHostAddress::AnyIPv6);
-    if (joinGroups) {
-        for (const QNetworkInterface& i : networks_.multicastInterfaces()) {
-            if (socket4_) socket4_->joinMulticastGroup(QHostAddress(kGroup4), i);
-            if (socket6_) socket6_->joinMulticastGroup(QHostAddress(kGroup6), i);
-        }
+    if (joinGroups && (socket4_ || socket6_)) {
+        joinNewInterfaces();
+        connect(&follow_, &QTimer::timeout, this, &LanSockets::joinNewInterfaces);
+        follow_.start(kFollowMs);
     }
     return socket4_ || socket6_;
+}
+
+void LanSockets::joinNewInterfaces() {
+    QSet<QString> present;
+    for (const QNetworkInterface& i : networks_.multicastInterfaces()) {
+        present.insert(i.name());
+        bool has4 = false;
+        for (const QNetworkAddressEntry& e : i.addressEntries())
+            has4 |= e.ip().protocol() == QAbstractSocket::IPv4Protocol;
+        // The IPv4 group is joined through an address of the interface, so once it
+        // has one; the IPv6 group through the interface itself.
+        if (socket4_ && has4 && !joined4_.contains(i.name()) &&
+            socket4_->joinMulticastGroup(QHostAddress(kGroup4), i))
+            joined4_.insert(i.name());
+        if (socket6_ && !joined6_.contains(i.name()) &&
+            socket6_->joinMulticastGroup(QHostAddress(kGroup6), i))
+            joined6_.insert(i.name());
+    }
+    // An interface that went away took its memberships with it; one that comes back
+    // is joined again.
+    joined4_.intersect(present);
+    joined6_.intersect(present);
 }
 
 quint16 LanSockets::port() const {
