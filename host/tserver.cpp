@@ -428,10 +428,9 @@ void TServer::giveSeatKey(int seat, const QByteArray& claim) {
     tplayer& p = players[seat];
     if (p.seatkey.isEmpty() || p.seatkey != claim) {
         // Unguessable, unlike the game's dice generator.
-        QByteArray bytes(kSeatKeyChars / 2, Qt::Uninitialized);
-        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()),
-                                              bytes.size() / 4);
-        p.seatkey = bytes.toHex();
+        std::array<quint32, kSeatKeyChars / 8> words;
+        QRandomGenerator::system()->fillRange(words.data(), words.size());
+        p.seatkey = QByteArray(reinterpret_cast<const char*>(words.data()), sizeof words).toHex();
     }
     sendTo(seat, protocol::build(Msg::seatkey, {seat, QString::fromLatin1(p.seatkey)}));
 }
