@@ -7,7 +7,7 @@
 #include "app/bot.h"
 #include "app/commandline.h"
 #include "app/findtables.h"
-#include "platform/application.h"
+#include "platform/coreapplication.h"
 
 int main(int argc, char** argv) {
     platform::CoreApplication app(argc, argv);

@@ -13,7 +13,7 @@
 #include "net/lannetworks.h"
 #include "net/portforward.h"
 #include "net/tsock.h"
-#include "platform/application.h"
+#include "platform/coreapplication.h"
 #include "platform/termination.h"
 
 int main(int argc, char** argv) {

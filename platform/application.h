@@ -12,11 +12,4 @@ class Application : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The same for the programs without a window: the error goes to standard error.
-class CoreApplication : public QCoreApplication {
-  public:
-    CoreApplication(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
-};
-
 }  // namespace platform

@@ -53,3 +53,16 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesUnknownOptions) {
     // Qt's own options are the toolkit's, and do not count as unknown.
     EXPECT_EQ(run("quivelo", {"-style", "fusion", "--version"}).out, "quivelo 2.0.10\n");
 }
+
+TEST(CommandLine, TheHostAndTheBotNeedNoDesktopLibrary) {
+    for (const char* program : {"quivelo-host", "quivelo-bot"}) {
+        QProcess ldd;
+        ldd.start("ldd", {Program::binary(program)});
+        ASSERT_TRUE(ldd.waitForFinished(20000));
+        const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+        ASSERT_TRUE(libraries.contains("libQt6Core")) << program;
+        for (const char* desktop : {"libQt6Gui", "libQt6Widgets", "libQt6Multimedia", "libX11",
+                                    "libxcb", "libGL", "libEGL", "libxkbcommon", "libfontconfig"})
+            EXPECT_FALSE(libraries.contains(desktop)) << program << " needs " << desktop;
+    }
+}
