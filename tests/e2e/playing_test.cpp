@@ -49,10 +49,11 @@ TEST_F(PlayingTest, ARemovedPlayerAndThePlayersOfAHostThatEndsReadWhy) {
         server.startListening(0);
         join(server.listeningPort());
         ASSERT_TRUE(loggedIn());
-        server.disconnectsock(1);
-        expectEndedWith("The host removed you from the game.");
+        // Seated before the removal: afterwards this address is kept out.
         ASSERT_TRUE(cat.connectTo(server.listeningPort()));
         ASSERT_FALSE(cat.waitFor("CMD_sendlogininfo").isEmpty());
+        server.disconnectsock(1);
+        expectEndedWith("The host removed you from the game.");
     }  // the hosting copy's host ends with its window
     EXPECT_EQ(cat.waitFor("CMD_goodbye"), "CMD_goodbye+closed");
     Program host("quivelo-host");
