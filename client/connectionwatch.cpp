@@ -1,5 +1,7 @@
 #include "client/connectionwatch.h"
 
+#include <QLabel>
+
 #include "client/messagequeue.h"
 #include "client/tchat.h"
 #include "net/protocol.h"
@@ -32,7 +34,12 @@ void ConnectionWatch::open() {
     // gets the keepalive.
     w_.sock->setConnectTimeout(connectTimer_.interval());
     w_.sock->setKeepAlive(keepAlive_.idleS, keepAlive_.intervalS, keepAlive_.probes);
-    w_.sock->Open();  // a name that cannot be looked up raises, and nothing waits
+    try {
+        w_.sock->Open();  // a name that cannot be looked up raises, and nothing waits
+    } catch (...) {
+        notConnected();
+        throw;
+    }
     connectTimer_.start();
 }
 
@@ -52,8 +59,14 @@ void ConnectionWatch::sockInfo(TSock*, TSocketInfo info, const QString& text) {
     }
 }
 
+void ConnectionWatch::notConnected() {
+    // Four "<Waiting>" seats under "Waiting.." would look like an open table.
+    w_.control<QLabel>("label_turn")->setText("Not connected.");
+}
+
 void ConnectionWatch::giveUp(const QString& why) {
     connectTimer_.stop();
+    notConnected();
     w_.sock->Close();
     w_.addlinetochat(why.arg(w_.state().hostaddress), Tchat::systemColour());
     w_.addlinetochat("File > Join a Game… tries again.", Tchat::systemColour());

@@ -39,6 +39,7 @@ class ConnectionWatch {
   private:
     void sockInfo(TSock* sender, TSocketInfo info, const QString& text);
     void giveUp(const QString& why);
+    void notConnected();
 
     Tchat& w_;
     QTimer connectTimer_;

@@ -1,9 +1,7 @@
 #include "client/hostjoindialog.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,7 +137,7 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
         }
     });
     connect(internetCopy, &QPushButton::clicked, this, [this] {
-        if (forward_) QGuiApplication::clipboard()->setText(forward_->link());
+        if (forward_) copyWithThanks(internetCopy, forward_->link());
     });
     showRole();
 }

@@ -5,6 +5,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+
+void copyWithThanks(QPushButton* button, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    // The button says it worked, then offers itself again.
+    button->setText("Copied");
+    QTimer::singleShot(InvitationLinks::kCopiedMs, button, [button] { button->setText("Copy"); });
+}
 
 InvitationLinks::InvitationLinks(const QStringList& links, QWidget* parent) : QWidget(parent) {
     setObjectName("invitationLinks");
@@ -19,8 +27,7 @@ InvitationLinks::InvitationLinks(const QStringList& links, QWidget* parent) : QW
         const int row = grid->rowCount();
         grid->addWidget(label, row, 0);
         grid->addWidget(copy, row, 1);
-        connect(copy, &QPushButton::clicked, this,
-                [link] { QGuiApplication::clipboard()->setText(link); });
+        connect(copy, &QPushButton::clicked, this, [copy, link] { copyWithThanks(copy, link); });
         linkLabels << label;
         copyButtons << copy;
     }

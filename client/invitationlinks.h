@@ -12,8 +12,13 @@ class QPushButton;
 class InvitationLinks : public QWidget {
     Q_OBJECT
   public:
+    static constexpr int kCopiedMs = 2000;  // "Copied" shows this long
+
     explicit InvitationLinks(const QStringList& links, QWidget* parent = nullptr);
 
     QList<QLabel*> linkLabels;
     QList<QPushButton*> copyButtons;
 };
+
+// Puts `text` on the clipboard and lets the button read "Copied" for a moment.
+void copyWithThanks(QPushButton* button, const QString& text);

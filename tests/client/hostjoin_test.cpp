@@ -179,7 +179,12 @@ TEST_F(HostJoinTest, EachInvitationLinkOfTheHostCopiesToTheClipboard) {
         QGuiApplication::clipboard()->clear();
         QTest::mouseClick(dialog.links->copyButtons[i], Qt::LeftButton);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), expected[i]);
+        EXPECT_EQ(dialog.links->copyButtons[i]->text(), "Copied");
     }
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return dialog.links->copyButtons[0]->text() == "Copy"; },
+                               InvitationLinks::kCopiedMs + 1000))
+        << "for two seconds";
     // On the round button itself: the row is wider than its caption.
     QTest::mouseClick(dialog.joinChoice, Qt::LeftButton, {},
                       QPoint(8, dialog.joinChoice->height() / 2));

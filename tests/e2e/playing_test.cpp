@@ -3,6 +3,7 @@
 // stopped, host vanished, nobody answering, the game port taken).
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTcpServer>
 #include <QtTest/QTest>
 
@@ -82,6 +83,7 @@ TEST_F(PlayingTest, AJoinThatIsRefusedOrUnansweredSaysSoAndTheWindowStays) {
     probe.close();
     join(port);
     expectStaysWith("No game is hosted at 127.0.0.1.");
+    EXPECT_EQ(w().control<QLabel>("label_turn")->text(), "Not connected.");
 
     if (!enterPrivateNetwork() || shell("nft add table inet silent") != 0)
         GTEST_SKIP() << "needs root, a network namespace and nftables";
