@@ -15,6 +15,7 @@ struct ClientState {
     bool loggedin = false;
     int turnseat = 0;       // the seat named by the last turn change
     bool teamgame = false;  // the last game started was a team game
+    bool gameover = false;  // the last game has a winner
     // Marks per seat (index seat - 1) and score-card column (15..20 and the bull).
     std::array<std::array<int, 7>, 4> cardmarks{};
 };

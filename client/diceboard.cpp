@@ -93,6 +93,7 @@ void DiceBoard::startthegame(const QByteArray& data) {
     const int seat = f.number(0);
     throws_ = 0;
     w_.state().teamgame = f.raw(1) == "t";
+    w_.state().gameover = false;
     w_.turnMarks().startGame(w_.state().teamgame);
     w_.control<QLabel>("label_round")->setText("Throws: 0");
     w_.control<QWidget>("panel_winner")->hide();
@@ -113,6 +114,7 @@ void DiceBoard::startthegame(const QByteArray& data) {
 void DiceBoard::getnextplayer(const QByteArray& data) {
     const int seat = Fields(Msg::nextplayer, data).number(0);
     if (!inRange(seat, 1, 4)) return;
+    cleardarts();  // a new turn starts with empty darts
     ClientState& st = w_.state();
     st.turnseat = seat;
     w_.turnMarks().showMover(seat);
@@ -183,6 +185,9 @@ void DiceBoard::cleardarts() {
     clickable_.fill(false);
     occupied_.fill(false);
     slotFaces_.fill(0);
+    // No die of an earlier turn stays on the board under totals of 0.
+    for (int i = 1; i <= 12; ++i)
+        w_.control<QWidget>("image_dice", i)->hide();
     for (int d = 1; d <= 3; ++d) {
         w_.control<QLabel>("label_dart", d)->setText("0");
         w_.control<QWidget>("image_throwndart", d)->hide();

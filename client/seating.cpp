@@ -10,6 +10,7 @@
 #include "client/settings.h"
 #include "client/tchat.h"
 #include "client/tspylist.h"
+#include "client/turnmarks.h"
 #include "client/windows.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
@@ -108,6 +109,7 @@ void Seating::playerdisconnected(const QByteArray& data) {
         if (caption != "<Waiting>" && caption != "Vuzi") notice(caption + " disconnected.");
         label->setText(seat == 2 ? "Vuzi" : "<Waiting>");
         w_.control<QWidget>("image_eyes", seat)->hide();
+        if (st.gameover) w_.turnMarks().leftAfterGame(seat);
     }
     w_.loadchecklist();
 }

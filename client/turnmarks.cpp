@@ -64,6 +64,12 @@ void TurnMarks::showWinners(const std::vector<int>& seats) {
         frames_[size_t(s - 1)]->setVisible(std::find(seats.begin(), seats.end(), s) != seats.end());
 }
 
+void TurnMarks::leftAfterGame(int seat) {
+    if (!isPlayerSeat(seat)) return;
+    frames_[size_t(seat - 1)]->hide();
+    teams_[size_t(seat - 1)]->hide();
+}
+
 bool TurnMarks::framed(int seat) const {
     return isPlayerSeat(seat) && frames_[size_t(seat - 1)]->isVisible();
 }

@@ -22,6 +22,9 @@ class TurnMarks {
     // CMD_winner: the frame marks every winning seat.
     void showWinners(const std::vector<int>& seats);
 
+    // A player left a finished game: his seat keeps no winner frame nor team letter.
+    void leftAfterGame(int seat);
+
     bool framed(int seat) const;
     QString teamMark(int seat) const;
 

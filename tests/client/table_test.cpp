@@ -55,6 +55,22 @@ TEST_F(FakeHostTest, WinnersAreFramedBySeatAndOddNamesStayWhole) {
     hostSendsAll({"CMD_winningseats+3+4", "CMD_winner+Ann and Bob"});
     EXPECT_TRUE(w().turnMarks().framed(3) && w().turnMarks().framed(4));
     EXPECT_FALSE(w().turnMarks().framed(1));
+    // A winner who leaves takes his frame along.
+    hostSendsAll({"CMD_playerdisconnected+3+Ann"});
+    EXPECT_FALSE(w().turnMarks().framed(3));
+    EXPECT_TRUE(w().turnMarks().framed(4));
+}
+
+TEST_F(FakeHostTest, ANewTurnStartsWithEmptyDarts) {
+    joinAs("Ann", 1);
+    hostSendsAll({"CMD_newplayerinfo+1+Ann", "CMD_startgame+1+n", "CMD_nextplayer+2",
+                  "CMD_thedart+3+1+5+2+6+2+4+1+6+5+3+4+", "CMD_placedice+2+3+1+1+1"});
+    ASSERT_TRUE(visible("image_dice1"));
+    hostSendsAll({"CMD_nextplayer+1"});
+    for (int die = 1; die <= 12; ++die)
+        EXPECT_FALSE(visible(QString("image_dice%1").arg(die))) << die;
+    for (int dart = 1; dart <= 3; ++dart)
+        EXPECT_EQ(text(QString("label_dart%1").arg(dart)), "0");
 }
 
 TEST_F(FakeHostTest, AHostThatAnsweredAndFellSilentIsNoticedAndForgiven) {
