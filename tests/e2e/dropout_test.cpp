@@ -30,9 +30,7 @@ TEST(Dropout, APlayerWhoDropsOutComesBackToHisSeatAndPlaysTheGameToItsEnd) {
     const quint16 port = startHost(host);
     ASSERT_NE(port, 0);
     auto bob = startGameWithBob(port, ann);
-    QByteArray key;
-    for (const QByteArray& m : bob->messages())
-        if (m.startsWith("CMD_seatkey+2+")) key = m.mid(14);
+    const QByteArray key = bob->waitFor("CMD_seatkey+2+").mid(14);  // the login's last message
     ASSERT_FALSE(key.isEmpty());
     bob->socket().abort();
     ASSERT_TRUE(waitUntil([&] { return host.errors().contains("seat 2: Bob left"); }));
