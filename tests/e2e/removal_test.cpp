@@ -25,8 +25,8 @@ void removeSeat3(XDisplay& x, const QString& window, Program& host, const QStrin
                "click", "3"});
     testsupport::spin(300);
     x.xdotool({"mousemove_relative", "20", "10", "click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return host.errors().count("Remove Bob from the game?") > asked; },
-                          10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return host.errors().count("Remove Bob from the game?") > asked; }, 10000));
     QString question;
     ASSERT_TRUE(waitUntil([&] {
         for (const QString& id : x.xdotool({"search", "--onlyvisible", "--pid",
