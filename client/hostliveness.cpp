@@ -10,8 +10,14 @@
 HostLiveness::HostLiveness(Tchat& window) : w_(window) {
     asker_.setInterval(kAskMs);
     QObject::connect(&asker_, &QTimer::timeout, &w_, [this] { tick(); });
-    asker_.start();
+}
+
+void HostLiveness::loggedIn() {
+    // The hosting copy's own host cannot freeze without its window, and a solo game
+    // keeps no timer running.
+    if (w_.state().ishost || asker_.isActive()) return;
     silent_.start();
+    asker_.start();
 }
 
 HostLiveness::~HostLiveness() {
@@ -34,8 +40,10 @@ void HostLiveness::answered() {
 
 void HostLiveness::tick() {
     const ClientState& st = w_.state();
-    // The hosting copy's own host cannot freeze without its window.
-    if (!st.loggedin || st.ishost || !w_.sock->Connected()) return;
+    if (!st.loggedin || !w_.sock->Connected()) {
+        asker_.stop();
+        return;
+    }
     w_.sock->Send(protocol::build(protocol::Msg::areyouthere, {st.myseat}));
     if (answers_ && !box_ && silent_.elapsed() >= silenceMs_) ask();
 }

@@ -21,6 +21,8 @@ class HostLiveness {
     explicit HostLiveness(Tchat& window);
     ~HostLiveness();
 
+    // This copy logged in at a table it does not host: the questions begin.
+    void loggedIn();
     // Something came from the host.
     void heard();
     // CMD_iamhere: the host answers the question.

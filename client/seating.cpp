@@ -43,6 +43,7 @@ void Seating::sendloginfo(const QByteArray& seatText) {
     // Whoever sits in seat 1 starts the games, at a table of a dedicated host too.
     w_.StartGame1->setEnabled(st.ishost || st.myseat == 1);
     w_.StartTeamGame1->setEnabled(st.ishost || st.myseat == 1);
+    w_.connection().liveness().loggedIn();
     // Back at the table this program last sat at: claim that seat, card and all.
     const QByteArray key = st.ishost ? QByteArray() : seatkey::load(st.hostaddress, port());
     if (!key.isEmpty())
