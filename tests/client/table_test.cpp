@@ -9,6 +9,7 @@
 #include "client/startup.h"
 #include "client/tchat.h"
 #include "client/turnmarks.h"
+#include "platform/inifile.h"
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
 
@@ -94,24 +95,14 @@ TEST_F(FakeHostTest, AHostThatAnsweredAndFellSilentIsNoticedAndForgiven) {
     EXPECT_TRUE(waitUntil([&] { return !w().isVisible(); }));
 }
 
-TEST_F(FakeHostTest, ARestartedProgramClaimsItsSeatWithTheKeyOnlyAtThatTable) {
+// Claiming the seat back is tested with the real programs (table_test in e2e).
+TEST_F(FakeHostTest, TheSeatKeyIsShownOnlyToTheTableThatGaveIt) {
     const QByteArray key = "00112233445566778899aabbccddeeff";
     joinAs("Bob", 2);
     hostSendsAll({"CMD_seatkey+2+" + key, "CMD_seatkey+3+" + QByteArray(32, 'f')});
-    // The program dies and starts again; the host offers a new seat first.
-    createWindows({"Bob", "127.0.0.1", "false"});
-    w().startup().setGamePort(host.serverPort());
-    w().show();
-    ASSERT_TRUE(waitUntil([&] { return host.hasPendingConnections(); }));
-    link = host.nextPendingConnection();
-    fromWindow.clear();
-    hostSends("CMD_sendlogininfo+3");
-    ASSERT_TRUE(waitUntil([&] { return state().loggedin; }));
-    const QList<QByteArray> asked = requests();
-    ASSERT_GE(asked.size(), 2);
-    EXPECT_EQ(asked[0], "CMD_comeback+3+" + key);
-    EXPECT_TRUE(asked[1].startsWith("CMD_logininfo+3+"));
-
+    EXPECT_EQ(platform::settingsFile().readString("Quivelo", "Seatkey", ""),
+              QString("127.0.0.1 %1 ").arg(host.serverPort()) + key)
+        << "kept for this table; another seat's key is not this player's";
     // A table elsewhere is not shown the key.
     QTcpServer other;
     ASSERT_TRUE(other.listen(QHostAddress::LocalHost));

@@ -33,6 +33,10 @@ bool HomeRouter::startDaemon(const QString& mode) {
     return shell(QString("%1 daemon %2 %3 %4").arg(kScript, id_, dir_.path(), mode)) == 0;
 }
 
+bool HomeRouter::stopDaemon() {
+    return shell(kScript + " stop " + id_) == 0;
+}
+
 QString HomeRouter::runInHome(const QStringList& command) const {
     const QStringList whole = inHome() + command;
     return output(whole.first(), whole.mid(1));

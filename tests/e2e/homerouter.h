@@ -16,6 +16,7 @@ class HomeRouter {
     bool ready() const { return ready_; }
     // Starts the router's daemon: "upnp" (UPnP IGD and NAT-PMP) or "natpmp" (alone).
     bool startDaemon(const QString& mode = "upnp");
+    bool stopDaemon();
 
     QStringList inHome() const { return {"ip", "netns", "exec", "qhome" + id_}; }
     QStringList inOutside() const { return {"ip", "netns", "exec", "qout" + id_}; }

@@ -61,38 +61,30 @@ class RouterTest : public ::testing::Test {
     HomeRouter home;
 };
 
-TEST_F(RouterTest, AUpnpRouterForwardsThePortWhileHostingAndNotAfter) {
-    ASSERT_TRUE(home.startDaemon("upnp"));
-    Program h("quivelo-host");
-    const qint64 ms = host(h);
-    ASSERT_GE(ms, 0) << h.errors().toStdString();
-    EXPECT_EQ(outcome(h), "Friends on the internet join at quivelo://1.2.3.4");
-    EXPECT_LT(ms, 3000) << "with a router the link is known at once";
-    // The forwarding is the game port's alone, under the table's description, leased.
-    const QString listed = home.runInHome({"upnpc", "-l"});
-    EXPECT_TRUE(
-        listed.contains(QRegularExpression("TCP\\s+7775->10\\.78\\.0\\.2:7775\\s+'Quivelo "
-                                           "table'\\s+''\\s+\\d+")))
-        << listed.toStdString();
-    EXPECT_EQ(listed.count(QRegularExpression("\\d+ (TCP|UDP) ")), 1) << listed.toStdString();
-    EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
-
-    h.stop();
-    EXPECT_FALSE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
-    EXPECT_FALSE(home.runInHome({"upnpc", "-l"}).contains("Quivelo"));
-}
-
-TEST_F(RouterTest, ARouterWithNatPmpAloneForwardsThePortToo) {
-    ASSERT_TRUE(home.startDaemon("natpmp"));
-    Program h("quivelo-host");
-    const qint64 ms = host(h);
-    ASSERT_GE(ms, 0) << h.errors().toStdString();
-    EXPECT_EQ(outcome(h), "Friends on the internet join at quivelo://1.2.3.4");
-    EXPECT_LT(ms, 5000) << "UPnP's two seconds of silence, then NAT-PMP";
-    EXPECT_TRUE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
-    EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
-    h.stop();
-    EXPECT_FALSE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+TEST_F(RouterTest, AUpnpOrNatPmpRouterForwardsThePortWhileHostingAndNotAfter) {
+    // UPnP answers at once; NAT-PMP is asked after UPnP's two seconds of silence.
+    for (const auto& [protocol, limitMs] : {std::pair{"upnp", 3000}, {"natpmp", 5000}}) {
+        SCOPED_TRACE(protocol);
+        ASSERT_TRUE(home.startDaemon(protocol));
+        Program h("quivelo-host");
+        const qint64 ms = host(h);
+        ASSERT_GE(ms, 0) << h.errors().toStdString();
+        EXPECT_EQ(outcome(h), "Friends on the internet join at quivelo://1.2.3.4");
+        EXPECT_LT(ms, limitMs);
+        EXPECT_TRUE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+        if (QString(protocol) == "upnp") {
+            // The game port's alone, under the table's description, leased.
+            const QString listed = home.runInHome({"upnpc", "-l"});
+            EXPECT_TRUE(listed.contains(QRegularExpression(
+                "TCP\\s+7775->10\\.78\\.0\\.2:7775\\s+'Quivelo table'\\s+''\\s+\\d+")))
+                << listed.toStdString();
+            EXPECT_EQ(listed.count(QRegularExpression("\\d+ (TCP|UDP) ")), 1);
+        }
+        EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
+        h.stop();
+        EXPECT_FALSE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+        ASSERT_TRUE(home.stopDaemon());
+    }
 }
 
 TEST_F(RouterTest, AnOutsidePortForwardedToAnotherMachineIsLeftToItAndTheNextOneTaken) {

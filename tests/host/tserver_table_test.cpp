@@ -1,7 +1,7 @@
 // What makes a table dependable: the host answers a client that asks whether it
 // is there, takes back a player who returns with his seat key (even before his
-// old connection is known to be dead), keeps a removed player out for a while,
-// and names the winners by seat.
+// old connection is known to be dead). Keeping a removed player out is tested
+// with the real programs (removal_test).
 #include "tests/host/hostfixture.h"
 #include "tests/support/eventloop.h"
 
@@ -63,7 +63,7 @@ TEST_F(HostTest, AReturningPlayerWithHisKeyReplacesHisOldConnectionMidTurn) {
     EXPECT_FALSE(again.closedByPeer());
 }
 
-TEST_F(HostTest, TheHostAnswersWhoeverAsksAndKeepsARemovedAddressOut) {
+TEST_F(HostTest, TheHostAnswersWhoeverAsksForHisOwnSeatOnly) {
     auto ann = join("ann");
     auto bob = join("bob");
     std::vector<std::unique_ptr<TestClient>> others;
@@ -76,14 +76,4 @@ TEST_F(HostTest, TheHostAnswersWhoeverAsksAndKeepsARemovedAddressOut) {
     EXPECT_EQ(spy.waitFor("CMD_iamhere"), "CMD_iamhere+") << "even before a login";
     bob->send("CMD_areyouthere+1");
     EXPECT_TRUE(bob->waitFor("CMD_iamhere", 300).isEmpty()) << "not for another seat";
-
-    server.disconnectsock(2);
-    EXPECT_EQ(bob->waitFor("CMD_goodbye"), "CMD_goodbye+removed");
-    ASSERT_TRUE(waitUntil([&] { return !server.player(2).connected; }));
-    TestClient back;
-    back.connectTo(port);  // it may be closed before it is seen connected
-    EXPECT_EQ(back.waitFor("CMD_goodbye"), "CMD_goodbye+barred");
-    EXPECT_TRUE(waitUntil([&] { return back.closedByPeer(); }));
-    EXPECT_FALSE(server.player(2).connected) << "no seat was given";
-    EXPECT_TRUE(log.last().contains("removed from this table")) << log.last().toStdString();
 }
