@@ -51,7 +51,8 @@ TEST(Table, SeatOneStartsFromTheMenuAndAFrozenHostIsNoticedThenForgiven) {
     ann.setEnvironment("DISPLAY", x.name());
     ann.start({"Ann", tableLink(port), "false"});
     const QString window = x.window("Quivelo", 30000);
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty())
+        << ann.errors().toStdString() << " on " << x.name().toStdString();
     ASSERT_TRUE(waitUntil([&] { return host.errors().contains("seat 1: Ann logged in"); }, 20000));
 
     x.xdotool({"windowfocus", "--sync", window});
