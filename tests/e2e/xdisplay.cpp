@@ -1,5 +1,6 @@
 #include "tests/e2e/xdisplay.h"
 
+#include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -9,13 +10,26 @@ XDisplay::XDisplay() {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
         QStandardPaths::findExecutable("xdotool").isEmpty())
         return;
-    // Xvfb writes the number of the display it found free to the given descriptor.
-    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-    QByteArray number;
-    testsupport::waitUntil(
-        [&] { return (number += server_.readAllStandardOutput()).contains('\n'); }, 10000);
-    if (number.trimmed().isEmpty()) return;
-    name_ = ":" + QString::fromLatin1(number.trimmed());
+    // A display number of our own choosing, so that Xvfb takes its lock file: the
+    // lock is the only guard shared by tests in other network namespaces (each has
+    // its own abstract sockets, and -displayfd skips the lock). A taken number makes
+    // Xvfb exit at once; then the next one is tried.
+    const int first = 20 + int(QCoreApplication::applicationPid() % 400);
+    for (int n = first; n < first + 40; ++n) {
+        name_ = ":" + QString::number(n);
+        server_.start("Xvfb", {name_, "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+        if (testsupport::waitUntil(
+                [&] {
+                    return server_.state() == QProcess::NotRunning ||
+                           !xdotool({"getdisplaygeometry"}).isEmpty();
+                },
+                10000) &&
+            server_.state() != QProcess::NotRunning)
+            return;
+        server_.kill();
+        server_.waitForFinished(3000);
+    }
+    name_.clear();
 }
 
 XDisplay::~XDisplay() {
