@@ -58,7 +58,7 @@ Thelp::Thelp(QWidget* parent) : QDialog(parent) {
 
     int top = 8;
     for (const char* caption : {"Overview", "Connecting", "Game Play", "Scoring", "Documentation",
-                                "License", "Friends"}) {
+                                "License", "Friends", "Teams"}) {
         int number = 0;
         for (const HelpPage& p : helpPages())
             if (p.title == caption) number = p.number;

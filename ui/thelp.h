@@ -16,7 +16,7 @@ class Thelp : public QDialog {
     std::function<void()> onAbout;
 
     QLabel* label_caption = nullptr;
-    // The page in front: 1, 2, 3, 4, 5, 6 or 9.
+    // The page in front: 1, 2, 3, 4, 5, 6, 7 or 9.
     int currentPage() const;
 
   private:

@@ -77,11 +77,14 @@ TEST(Help, ReopeningKeepsThePageLastShown) {
 TEST(Help, EveryPageReadsWithoutSidewaysScrolling) {
     Thelp help;
     help.show();
-    EXPECT_EQ(helpPages().back().title, "Friends") << "the page on friends follows the others";
+    ASSERT_GE(helpPages().size(), 2u);
+    EXPECT_EQ(helpPages().end()[-2].title, "Friends") << "the pages of our own follow the others";
+    EXPECT_EQ(helpPages().back().title, "Teams");
     for (const HelpPage& page : helpPages()) {
         click(help, page.title);
         auto* memo = help.findChild<QPlainTextEdit*>(QString("memo%1").arg(page.number));
         ASSERT_TRUE(memo && memo->isVisible()) << page.title.toStdString();
+        EXPECT_EQ(help.label_caption->text(), page.title);
         EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0) << page.title.toStdString();
     }
 }
@@ -90,7 +93,7 @@ TEST(Help, EveryPageButtonCaptionFits) {
     Thelp help;
     help.show();
     for (const char* caption : {"Overview", "Connecting", "Game Play", "Scoring", "Documentation",
-                                "License", "Friends", "About", "Done"}) {
+                                "License", "Friends", "Teams", "About", "Done"}) {
         QPushButton* b = pageButton(help, caption);
         ASSERT_TRUE(b) << caption;
         EXPECT_LE(b->sizeHint().width(), b->width()) << caption;
