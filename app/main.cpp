@@ -8,6 +8,7 @@
 #include "app/commandline.h"
 #include "client/invitation.h"
 #include "client/tchat.h"
+#include "client/windowplacement.h"
 #include "client/windowset.h"
 #include "platform/application.h"
 #include "platform/messagebox.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     // Asked to end (a desktop session logging out): end as the Exit item does, so
     // the tally of this session is saved; an open box closes too.
     platform::onTerminationSignal([](int) { QApplication::closeAllWindows(); });
+    windowplacement::placeMain(*chat);
     chat->show();
     return ended ? 0 : app.exec();
 }

@@ -7,6 +7,7 @@
 #include "client/invitation.h"
 #include "client/tchat.h"
 #include "client/tspylist.h"
+#include "client/windowplacement.h"
 #include "client/windows.h"
 #include "download/tdownload.h"
 #include "host/tableannouncer.h"
@@ -28,7 +29,12 @@ void Startup::processparams() {
     const QStringList& args = w_.arguments();
     if (args.isEmpty()) {
         w_.addlinetochat("Loading Solo Game..Please wait.", Tchat::startColour());
-        if (w_.windows().download) w_.windows().download->show();
+        if (Tdownload* download = w_.windows().download) {
+            windowplacement::placeDownload(*download, w_);
+            download->show();
+            download->raise();
+            download->activateWindow();  // the keyboard goes to the window in front
+        }
         st.hostaddress = "127.0.0.1";
         st.myname = "You";
         hostpress();
@@ -50,6 +56,8 @@ void Startup::processparams() {
         hostpress();
     else if (address)
         joinLink(*address);  // the host's address given as a link carries its port
+    else if (const auto addresses = invitation::readList(args[1]))
+        joinLink(*addresses);
     else
         joinpress();
     // The lobby keeps track of its games through this link; nothing is sent on it,

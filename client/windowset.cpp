@@ -3,6 +3,7 @@
 #include "chat/tphrases.h"
 #include "client/tchat.h"
 #include "client/tspylist.h"
+#include "client/windowplacement.h"
 #include "download/tdownload.h"
 #include "host/tserver.h"
 #include "tally/ttallylist.h"
@@ -25,6 +26,9 @@ WindowSet::WindowSet(const QStringList& arguments) {
     windows.phrases = phrases_.get();
     download_ = std::make_unique<Tdownload>();
     windows.download = download_.get();
+    for (QWidget* w : std::initializer_list<QWidget*>{about_.get(), help_.get(), tallylist_.get(),
+                                                      spylist_.get(), phrases_.get()})
+        windowplacement::keepOnScreen(*w, *chat_);
     chat_->connectWindows();
 }
 

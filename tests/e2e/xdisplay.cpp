@@ -6,7 +6,7 @@
 
 #include "tests/support/eventloop.h"
 
-XDisplay::XDisplay() {
+XDisplay::XDisplay(QSize screen, bool windowManager) {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
         QStandardPaths::findExecutable("xdotool").isEmpty())
         return;
@@ -17,22 +17,41 @@ XDisplay::XDisplay() {
     const int first = 20 + int(QCoreApplication::applicationPid() % 400);
     for (int n = first; n < first + 40; ++n) {
         name_ = ":" + QString::number(n);
-        server_.start("Xvfb", {name_, "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+        server_.start("Xvfb", {name_, "-screen", "0",
+                               QString("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                               "-nolisten", "tcp"});
         if (testsupport::waitUntil(
                 [&] {
                     return server_.state() == QProcess::NotRunning ||
                            !xdotool({"getdisplaygeometry"}).isEmpty();
                 },
                 10000) &&
-            server_.state() != QProcess::NotRunning)
+            server_.state() != QProcess::NotRunning) {
+            if (windowManager) startWindowManager();
             return;
+        }
         server_.kill();
         server_.waitForFinished(3000);
     }
     name_.clear();
 }
 
+void XDisplay::startWindowManager() {
+    if (QStandardPaths::findExecutable("openbox").isEmpty()) {
+        name_.clear();  // placement would be the X server's, not a desktop's
+        return;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", name_);
+    windowManager_.setProcessEnvironment(env);
+    windowManager_.start("openbox", {});
+    // Ready once it has put up its own small window for the desktop's properties.
+    testsupport::waitUntil([&] { return !xdotool({"search", "--class", "openbox"}).isEmpty(); });
+}
+
 XDisplay::~XDisplay() {
+    windowManager_.terminate();
+    windowManager_.waitForFinished(3000);
     server_.terminate();
     server_.waitForFinished(3000);
 }
@@ -72,4 +91,15 @@ void XDisplay::keys(const QStringList& keys) {
         xdotool({"key", key});
         testsupport::spin(150);  // menus open and close between keys
     }
+}
+
+QRect XDisplay::geometry(const QString& window) {
+    // "X=..\nY=..\nWIDTH=..\nHEIGHT=.." in the screen's coordinates.
+    int v[4] = {0, 0, 0, 0};
+    const QStringList lines = xdotool({"getwindowgeometry", "--shell", window}).split('\n');
+    const char* keys[4] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
+    for (const QString& line : lines)
+        for (int i = 0; i < 4; ++i)
+            if (line.startsWith(keys[i])) v[i] = line.mid(int(strlen(keys[i]))).toInt();
+    return QRect(v[0], v[1], v[2], v[3]);
 }

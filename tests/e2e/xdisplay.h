@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +9,9 @@
 // does, with xdotool's pointer and keys.
 class XDisplay {
   public:
-    XDisplay();
+    // A screen of this size; with `windowManager`, openbox frames and places the
+    // windows as on a desktop.
+    explicit XDisplay(QSize screen = {1280, 900}, bool windowManager = false);
     ~XDisplay();
 
     // False when Xvfb or xdotool is missing or the server did not come up.
@@ -23,8 +26,12 @@ class XDisplay {
     void click(const QString& window, int x, int y);
     void type(const QString& text);
     void keys(const QStringList& keys);
+    // A window's client area in screen coordinates; empty when there is none.
+    QRect geometry(const QString& window);
 
   private:
-    QProcess server_;
+    void startWindowManager();
+
+    QProcess server_, windowManager_;
     QString name_;
 };

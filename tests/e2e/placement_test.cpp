@@ -1,0 +1,38 @@
+// The first start under a window manager, as a newcomer sees it: both windows
+// wholly on the screen, the keyboard in the window in front, and on a wide screen
+// the download window beside the game rather than over it.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/program.h"
+#include "tests/e2e/xdisplay.h"
+#include "tests/support/eventloop.h"
+
+TEST(Placement, TheFirstStartOpensBothWindowsOnTheScreenWithTheKeyboardInFront) {
+    if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
+    for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(screen.width());
+        XDisplay x(screen, true);
+        if (!x.ready()) GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+        Program quivelo("quivelo");
+        quivelo.setEnvironment("QT_QPA_PLATFORM", "xcb");
+        quivelo.setEnvironment("DISPLAY", x.name());
+        quivelo.start({});
+        const QString download = x.window("Download The Vant11 Lobby");
+        ASSERT_FALSE(download.isEmpty());
+        QString main;
+        // The game's window, not Qt's invisible one of the same name.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            main = x.xdotool({"search", "--onlyvisible", "--name", "^Quivelo$"});
+            return !main.isEmpty() && x.xdotool({"getactivewindow"}) == download;
+        })) << "the keyboard is in "
+            << x.xdotool({"getactivewindow", "getwindowname"}).toStdString();
+        const QRect whole(QPoint(0, 0), screen);
+        const QRect game = x.geometry(main), offer = x.geometry(download);
+        // The title bar above each client area is on the screen too.
+        EXPECT_TRUE(whole.contains(game.adjusted(0, -20, 0, 0)))
+            << game.y() << "+" << game.height();
+        EXPECT_TRUE(whole.contains(offer.adjusted(0, -20, 0, 0)))
+            << offer.y() << "+" << offer.height();
+        EXPECT_EQ(game.intersects(offer), screen.width() < 1600);
+    }
+}
