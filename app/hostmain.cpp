@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     std::printf("listening on port %u\n", unsigned(server.listeningPort()));
     std::fflush(stdout);
     // Declared after the host, so it goes first and its close is announced.
-    TableAnnouncer announcer(server);
+    TableAnnouncer announcer(server, TableAnnouncer::Naming::ByMachine);
     if (!options.isSet("no-announce") && !announcer.start() && lan::enabled())
         std::fprintf(stderr, "quivelo-host: the table is not announced on the local network\n");
 

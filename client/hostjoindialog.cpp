@@ -29,7 +29,8 @@ QString problemWith(const QString& name, const QString& address, bool joining) {
     if (!joining) return {};
     if (address.isEmpty()) return "Please type the host's address.";
     if (address.startsWith('-') || address.contains(' ')) return "That is no address.";
-    if (address.startsWith("quivelo:", Qt::CaseInsensitive) && !invitation::read(address))
+    if (address.startsWith("quivelo:", Qt::CaseInsensitive) && !invitation::read(address) &&
+        !invitation::readList(address))
         return "That is no game link.";
     return {};
 }
@@ -67,7 +68,7 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     hostChoice->setObjectName("hostChoice");
     joinChoice = new QRadioButton("Join a game at a host's address", this);
     joinChoice->setObjectName("joinChoice");
-    nameEdit = new QLineEdit(settings.readString(kSection, "Playername", ""), this);
+    nameEdit = new QLineEdit(invitation::playerName(), this);
     nameEdit->setObjectName("nameEdit");
     nameEdit->setMaxLength(kMaxName);
     addressEdit = new QLineEdit(settings.readString(kSection, "Lasthost", ""), this);
@@ -75,7 +76,7 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     lanTables = new LanTableList(this);
     lanTables->setStyleSheet(
         "QTreeWidget { background: black; color: rgb(0,255,0); border: 1px solid rgb(0,160,0); }"
-        "QHeaderView::section { background: black; color: rgb(0,200,0); border: 0; }");
+        "QHeaderView, QHeaderView::section { background: black; color: rgb(0,200,0); border: 0; }");
     addressesLabel = new QLabel(this);
     addressesLabel->setObjectName("addressesLabel");
     addressesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -14,7 +14,8 @@ class QRadioButton;
 
 // Asks how to play with others without a lobby: host a game here or join one at
 // a host's address, under the player's name. The name and the last host are kept
-// in the settings file ("Playername", "Lasthost") and offered the next time.
+// in the settings file ("Playername", "Lasthost") and offered the next time; a
+// player who never typed a name is offered his login name.
 class HostJoinDialog : public QDialog {
     Q_OBJECT
   public:

@@ -6,6 +6,7 @@
 
 #include "client/handover.h"
 #include "client/settings.h"
+#include "net/tsock.h"
 #include "platform/inifile.h"
 #include "platform/loginname.h"
 #include "platform/messagebox.h"
@@ -23,6 +24,19 @@ bool asking = false;
 std::optional<InvitationLink> read(const QString& text) {
     if (text.size() > int(InvitationLink::kMaxLength)) return std::nullopt;
     return InvitationLink::parse(text.toStdString());
+}
+
+std::optional<InvitationLink> readList(const QString& text) {
+    const QStringList items = text.split(',');
+    if (items.size() < 2 || items.size() > TSock::kMaxHostList) return std::nullopt;
+    InvitationLink all;
+    for (const QString& item : items) {
+        const auto link = read(item);
+        if (!link || (item != items.front() && link->port != all.port)) return std::nullopt;
+        all.port = link->port;
+        all.address += (all.address.empty() ? "" : ",") + link->address;
+    }
+    return all;
 }
 
 QString playerName() {

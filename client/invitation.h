@@ -15,6 +15,10 @@ namespace invitation {
 // The link `text` names, or nothing when it is not an invitation link.
 std::optional<InvitationLink> read(const QString& text);
 
+// Links to one table at several addresses, separated by commas, all at one port:
+// their addresses joined by commas, which a connection tries in turn.
+std::optional<InvitationLink> readList(const QString& text);
+
 // The name a link joins under: the one last confirmed in the host-or-join dialog,
 // or the user's login name.
 QString playerName();

@@ -1,8 +1,12 @@
 #include "client/lantablelist.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <algorithm>
 #include <utility>
 
+#include "net/lanannouncer.h"
 #include "net/lanfinder.h"
 #include "net/protocol.h"
 
@@ -10,12 +14,20 @@ namespace {
 
 constexpr std::uint16_t kGamePort = 7775;
 enum Column { kHostColumn, kPlayersColumn, kWatchingColumn, kStateColumn, kAddressColumn };
+constexpr int kJoinRole = Qt::UserRole;     // what a double click joins; empty for none
+constexpr int kRowRole = Qt::UserRole + 1;  // which table, to keep it selected
+constexpr int kMinWidth = 520;
 
-QString joinAddress(const lan::FoundTable& f) {
-    const QString address = QString::fromStdString(f.address);
-    // Another port travels as an invitation link, which the join reads whole.
-    return f.table.port == kGamePort ? address
-                                     : "quivelo://" + lan::addressWithPort(address, f.table.port);
+QString joinAddress(const lan::TableRow& row) {
+    QStringList each;
+    for (const std::string& a : row.addresses) {
+        const QString address = QString::fromStdString(a);
+        // Another port travels as an invitation link, which the join reads whole.
+        each << (row.table.port == kGamePort
+                     ? address
+                     : "quivelo://" + lan::addressWithPort(address, row.table.port));
+    }
+    return each.join(',');
 }
 
 }  // namespace
@@ -24,14 +36,12 @@ LanTableList::LanTableList(QWidget* parent) : QTreeWidget(parent), finder_(new L
     setObjectName("lanTables");
     setRootIsDecorated(false);
     setUniformRowHeights(true);
-    setHeaderLabels({"Host", "Players", "Watching", "", "Address"});
-    header()->setStretchLastSection(true);
-    // Wide enough for every column and an IPv4 address; an IPv6 one may scroll.
-    setMinimumSize(520, 120);
-    setColumnWidth(kHostColumn, 150);
-    setColumnWidth(kPlayersColumn, 55);
-    setColumnWidth(kWatchingColumn, 65);
-    setColumnWidth(kStateColumn, 60);
+    setHeaderLabels({"Host", "Players", "Watching", "Game", "Address"});
+    // Each column as wide as what it shows, so no name or address is cut; the list
+    // scrolls sideways when the dialog is narrower than that.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setMinimumSize(kMinWidth, 120);
     redraw_.setSingleShot(true);
     redraw_.setInterval(kRedrawMs);
     connect(&redraw_, &QTimer::timeout, this, [this] {
@@ -39,7 +49,8 @@ LanTableList::LanTableList(QWidget* parent) : QTreeWidget(parent), finder_(new L
     });
     connect(finder_, &LanFinder::changed, this, &LanTableList::changed);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
-        emit chosen(item->data(kAddressColumn, Qt::UserRole).toString());
+        const QString address = item->data(kAddressColumn, kJoinRole).toString();
+        if (!address.isEmpty()) emit chosen(address);
     });
 }
 
@@ -67,19 +78,33 @@ void LanTableList::changed() {
 
 void LanTableList::refill() {
     const QString selected =
-        currentItem() ? currentItem()->data(kAddressColumn, Qt::UserRole).toString() : QString();
+        currentItem() ? currentItem()->data(0, kRowRole).toString() : QString();
     clear();
-    for (const lan::FoundTable& f : finder_->tables()) {
-        const lan::Table& t = f.table;
-        const QString address = joinAddress(f);
+    for (const lan::TableRow& row : lan::rowsOf(finder_->tables())) {
+        const lan::Table& t = row.table;
+        const bool own = t.id == lan::ownTableId();
+        QStringList places;
+        for (const std::string& a : row.addresses)
+            places << lan::addressWithPort(QString::fromStdString(a), t.port);
+        const QString more =
+            places.size() > 1 ? QString(" and %1 more").arg(places.size() - 1) : QString();
         auto* item = new QTreeWidgetItem(
-            this, {QString::fromStdString(t.name), QString("%1/4").arg(t.players),
-                   QString::number(t.watchers), t.playing ? "playing" : "waiting",
-                   lan::addressWithPort(QString::fromStdString(f.address), t.port)});
-        item->setData(kAddressColumn, Qt::UserRole, address);
+            this, {QString::fromStdString(t.name) + (own ? " (your table)" : ""),
+                   QString("%1/4").arg(t.players), QString::number(t.watchers),
+                   t.playing ? "playing" : "waiting", places.front() + more});
+        item->setData(kAddressColumn, kJoinRole, own ? QString() : joinAddress(row));
+        item->setToolTip(kAddressColumn, places.join('\n'));
+        const QString key = t.id != 0 ? QString("%1 %2").arg(t.id).arg(t.port) : places.front();
+        item->setData(0, kRowRole, key);
         if (t.version != protocol::kVersion)
             item->setToolTip(kHostColumn,
                              QString("version %1").arg(QString::fromStdString(t.version)));
-        if (address == selected) setCurrentItem(item);
+        if (key == selected) setCurrentItem(item);
     }
+    // The dialog widens to show every column whole, within most of the screen.
+    int whole = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < columnCount(); ++c)
+        whole += std::max(sizeHintForColumn(c), header()->sectionSizeHint(c));
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : whole;
+    setMinimumWidth(std::clamp(whole, kMinWidth, std::max(kMinWidth, screenWidth * 3 / 4)));
 }

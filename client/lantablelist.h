@@ -6,8 +6,9 @@
 class LanFinder;
 
 // The games found on the local network, kept up to date while the list is shown:
-// host name, players n/4, watchers, waiting or playing, address. A double click
-// chooses a game.
+// host name, players n/4, watchers, waiting or playing, address; one row a table
+// however many of its addresses it was heard at. A double click chooses a game,
+// but not the one this copy hosts.
 class LanTableList : public QTreeWidget {
     Q_OBJECT
   public:
@@ -19,7 +20,8 @@ class LanTableList : public QTreeWidget {
     LanFinder* finder() const { return finder_; }
 
   signals:
-    // The address to join: plain for the game port 7775, else ADDRESS:PORT.
+    // The address to join: plain for the game port 7775, else a link; a table's
+    // several addresses separated by commas, to be tried in turn.
     void chosen(const QString& address);
 
   protected:

@@ -6,11 +6,10 @@
 #include "net/loginname.h"
 #include "net/protocol.h"
 
-TableAnnouncer::TableAnnouncer(TServer& server, QObject* parent)
-    : QObject(parent), server_(server), lan_(this) {
-    // A host without a seat 1 (quivelo-host) goes by its machine's name.
-    fallbackName_ = loginname::clean(QSysInfo::machineHostName()).trimmed();
-    if (fallbackName_.isEmpty()) fallbackName_ = "Quivelo host";
+TableAnnouncer::TableAnnouncer(TServer& server, Naming naming, QObject* parent)
+    : QObject(parent), server_(server), lan_(this), naming_(naming) {
+    machineName_ = loginname::clean(QSysInfo::machineHostName()).trimmed();
+    machineName_ = machineName_.isEmpty() ? "Quivelo host" : "Table on " + machineName_;
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &TableAnnouncer::check);
@@ -25,30 +24,32 @@ bool TableAnnouncer::start(quint16 discoveryPort) {
     server_.onTableChange = [this] {
         if (!settle_.isActive()) settle_.start();
     };
-    last_ = tableOf(server_, fallbackName_);
+    last_ = table();
     lan_.announce(last_);
     return true;
 }
 
 void TableAnnouncer::check() {
-    const lan::Table now = tableOf(server_, fallbackName_);
+    const lan::Table now = table();
     if (now == last_) return;
     last_ = now;
     lan_.announce(now);
 }
 
-lan::Table TableAnnouncer::tableOf(const TServer& server, const QString& fallbackName) {
+lan::Table TableAnnouncer::table() const {
     lan::Table t;
-    t.port = server.listeningPort();
+    t.port = server_.listeningPort();
+    t.id = lan::ownTableId();
     for (int seat = 1; seat <= TServer::kSeats; ++seat) {
-        const tplayer& p = server.player(seat);
+        const tplayer& p = server_.player(seat);
         if (!p.connected || p.name.isEmpty()) continue;
         ++(seat <= TServer::kPlayerSeats ? t.players : t.watchers);
     }
-    const tplayer& first = server.player(1);
-    const bool named = first.connected && !first.name.isEmpty();
-    t.name = (named ? first.name : fallbackName).toStdString();
-    t.playing = server.gameon();
+    const tplayer& first = server_.player(1);
+    // Before the hosting player's login, too, the table goes by its machine.
+    const bool named = naming_ == Naming::BySeatOne && first.connected && !first.name.isEmpty();
+    t.name = (named ? first.name : machineName_).toStdString();
+    t.playing = server_.gameon();
     t.version = protocol::kVersion;
     return t;
 }

@@ -17,21 +17,25 @@ class TableAnnouncer : public QObject {
     // Changes that come together (a login and its seat) go out as one announcement.
     static constexpr int kSettleMs = 50;
 
-    explicit TableAnnouncer(TServer& server, QObject* parent = nullptr);
+    // A hosting player's table goes by the name in seat 1; a dedicated host's, whose
+    // seat 1 is whoever came first, by its machine: "Table on MACHINE".
+    enum class Naming { BySeatOne, ByMachine };
+
+    explicit TableAnnouncer(TServer& server, Naming naming = Naming::BySeatOne,
+                            QObject* parent = nullptr);
     ~TableAnnouncer() override;
 
     // After the host listens; false when the discovery port cannot be bound.
     bool start(quint16 discoveryPort = lan::kPort);
 
-    // What the table tells: seat 1's name, else `fallbackName`.
-    static lan::Table tableOf(const TServer& server, const QString& fallbackName);
-
   private:
     void check();
+    lan::Table table() const;
 
     TServer& server_;
     LanAnnouncer lan_;
     QTimer settle_;
     lan::Table last_;
-    QString fallbackName_;
+    Naming naming_;
+    QString machineName_;
 };

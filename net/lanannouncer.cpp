@@ -1,5 +1,17 @@
 #include "net/lanannouncer.h"
 
+#include <QRandomGenerator>
+
+std::uint64_t lan::ownTableId() {
+    static const std::uint64_t id = [] {
+        std::uint64_t drawn = 0;
+        while (drawn == 0)
+            drawn = QRandomGenerator::system()->generate64();
+        return drawn;
+    }();
+    return id;
+}
+
 LanAnnouncer::LanAnnouncer(QObject* parent) : QObject(parent), sockets_(this) {
     sockets_.onDatagram = [this](const QByteArray& d, const QHostAddress& from, quint16 port) {
         received(d, from, port);

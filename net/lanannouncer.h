@@ -7,6 +7,14 @@
 #include "net/lansockets.h"
 #include "net/lantables.h"
 
+namespace lan {
+
+// The identifier of the tables this copy of the program announces: random, never 0,
+// the same for the program's whole run, so its own table can be told in a list.
+std::uint64_t ownTableId();
+
+}  // namespace lan
+
 // A host's voice on the local network: it announces its table to the groups when
 // told, answers finders' questions, and says the table closed when it goes.
 class LanAnnouncer : public QObject {

@@ -24,6 +24,26 @@ std::optional<std::string> cleanName(std::string_view raw) {
     return clean.toStdString();
 }
 
+// The identifier at the end of a name field, or nothing when it ends otherwise.
+std::optional<std::uint64_t> idAtEnd(std::string_view field) {
+    if (field.size() <= kIdDigits || field[field.size() - kIdDigits - 1] != kIdMark)
+        return std::nullopt;
+    std::uint64_t id = 0;
+    for (char c : field.substr(field.size() - kIdDigits)) {
+        if (c < 0x10 || c > 0x1F) return std::nullopt;
+        id = id << 4 | std::uint64_t(c - 0x10);
+    }
+    return id;
+}
+
+std::string idSuffix(std::uint64_t id) {
+    if (id == 0) return {};
+    std::string s(1, kIdMark);
+    for (int shift = int(kIdDigits - 1) * 4; shift >= 0; shift -= 4)
+        s += char(0x10 + ((id >> shift) & 0xF));
+    return s;
+}
+
 bool goodVersion(std::string_view v) {
     if (v.empty() || v.size() > kMaxVersion) return false;
     for (char c : v)
@@ -72,7 +92,9 @@ std::optional<Table> readTable(const std::vector<std::string_view>& lines) {
     const auto p = number(*port, 1, 65535);
     const auto n = number(*players, 0, kPlayerSeats);
     const auto w = number(*watchers, 0, kWatchSeats);
-    auto clean = cleanName(*name);
+    // Without a well-formed identifier at its end the field is all name, as before.
+    const auto id = idAtEnd(*name);
+    auto clean = cleanName(id ? name->substr(0, name->size() - kIdDigits - 1) : *name);
     if (!p || !n || !w || !clean || !goodVersion(*version)) return std::nullopt;
     if (*state != "waiting" && *state != "playing") return std::nullopt;
     t.port = std::uint16_t(*p);
@@ -81,6 +103,7 @@ std::optional<Table> readTable(const std::vector<std::string_view>& lines) {
     t.watchers = *w;
     t.playing = *state == "playing";
     t.version = std::string(*version);
+    t.id = id.value_or(0);
     return t;
 }
 
@@ -97,8 +120,9 @@ std::string tableDatagram(const Table& table) {
     const std::string name = loginname::clean(QString::fromStdString(table.name)).toStdString();
     const std::string version = table.version.substr(0, kMaxVersion);
     return std::string(kMagic) + "TABLE\nport " + std::to_string(table.port) + "\nname " + name +
-           "\nplayers " + std::to_string(std::clamp(table.players, 0, kPlayerSeats)) +
-           "\nwatchers " + std::to_string(std::clamp(table.watchers, 0, kWatchSeats)) + "\nstate " +
+           idSuffix(table.id) + "\nplayers " +
+           std::to_string(std::clamp(table.players, 0, kPlayerSeats)) + "\nwatchers " +
+           std::to_string(std::clamp(table.watchers, 0, kWatchSeats)) + "\nstate " +
            (table.playing ? "playing" : "waiting") + "\nversion " + version + "\n";
 }
 

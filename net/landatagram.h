@@ -19,6 +19,13 @@
 //
 // Every line ends with "\n". A question is padded with dots to kQuestionSize so
 // that no answer can be more than kAnswerAllowance bytes larger than it.
+//
+// A table's identifier, the same on each address its host is heard at, follows
+// its name: the byte 0x1F, then sixteen bytes 0x10 to 0x1F, each one hex digit of
+// the identifier plus 0x10, most significant first. A copy that knows no
+// identifiers reads more than seven lines as out of shape, but cleans control
+// characters out of a name, so it reads the name alone; a table without one has
+// identifier 0.
 namespace lan {
 
 inline constexpr std::uint16_t kPort = 7776;
@@ -26,13 +33,15 @@ inline constexpr const char* kGroup4 = "239.255.77.76";  // IPv4 local scope
 inline constexpr const char* kGroup6 = "ff02::7776";     // IPv6 link-local scope
 inline constexpr std::size_t kMaxDatagram = 1400;
 // The largest table datagram: the fixed words, a name of 24 characters of up to
-// three bytes each (two for each half of a pair), a version of 16.
+// three bytes each (two for each half of a pair) and an identifier, a version of 16.
 inline constexpr std::size_t kMaxTableSize = 200;
 inline constexpr std::size_t kAnswerAllowance = 8;
 inline constexpr std::size_t kQuestionSize = kMaxTableSize - kAnswerAllowance;
 inline constexpr std::size_t kMaxVersion = 16;
 inline constexpr int kPlayerSeats = 4;
 inline constexpr int kWatchSeats = 5;
+inline constexpr char kIdMark = 0x1F;
+inline constexpr std::size_t kIdDigits = 16;
 
 struct Table {
     std::uint16_t port = 0;
@@ -41,6 +50,7 @@ struct Table {
     int watchers = 0;
     bool playing = false;
     std::string version;
+    std::uint64_t id = 0;  // 0: none given (an older host)
     bool operator==(const Table&) const = default;
 };
 

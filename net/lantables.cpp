@@ -49,6 +49,34 @@ bool TableList::clear() {
     return had;
 }
 
+std::vector<TableRow> rowsOf(const std::vector<FoundTable>& found) {
+    std::vector<TableRow> rows;
+    std::vector<std::int64_t> heardMs;  // of each row's table
+    for (const FoundTable& f : found) {
+        auto row = rows.begin();
+        if (f.table.id != 0)
+            row = std::find_if(rows.begin(), rows.end(), [&](const TableRow& r) {
+                return r.table.id == f.table.id && r.table.port == f.table.port;
+            });
+        if (f.table.id == 0 || row == rows.end()) {
+            rows.push_back({f.table, {f.address}});
+            heardMs.push_back(f.heardMs);
+            continue;
+        }
+        const std::size_t at = std::size_t(row - rows.begin());
+        if (f.heardMs > heardMs[at]) {
+            row->table = f.table;
+            heardMs[at] = f.heardMs;
+        }
+        if (row->addresses.size() < TableRow::kMaxAddresses) row->addresses.push_back(f.address);
+    }
+    for (TableRow& r : rows)
+        std::stable_partition(r.addresses.begin(), r.addresses.end(), [](const std::string& a) {
+            return a.find(':') == std::string::npos;
+        });
+    return rows;
+}
+
 bool AnswerGate::admit(const std::string& sender, std::int64_t nowMs) {
     Sender* free = nullptr;
     for (Sender& s : senders_) {

@@ -44,6 +44,22 @@ class TableList {
     std::vector<Closed> closed_;      // within the last second, at most kMaxTables
 };
 
+// A table as a list shows it. The datagrams of one host reach a finder from each of
+// its addresses (IPv4 and IPv6 at least); those that carry the same identifier and
+// port are one table, heard at each of them. A table without an identifier is one
+// row per address, as it always was.
+struct TableRow {
+    static constexpr std::size_t kMaxAddresses = 8;
+
+    Table table;  // as heard last
+    // To try in turn: IPv4 before IPv6, each in the order first heard; at most
+    // kMaxAddresses, the first ones heard, however many senders copy an identifier.
+    std::vector<std::string> addresses;
+};
+
+// In the order the tables were first heard.
+std::vector<TableRow> rowsOf(const std::vector<FoundTable>& found);
+
 // Whether to answer a question: once a second per sender, with a bounded memory
 // of senders. When it is full of senders answered within the second, nobody new is
 // answered until one of them has waited out its second.

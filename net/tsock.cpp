@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVector>
 #include <array>
 
@@ -103,6 +104,17 @@ std::uint32_t TSock::HostLookup(const QString& name) {
 
 std::vector<platform::Endpoint> TSock::HostAddresses(const QString& name) {
     info(TSocketInfo::siLookup, QStringLiteral("Lookup Of Host ") + name);
+    // A table heard at several addresses: no address or name holds a comma.
+    if (name.contains(',')) {
+        const QStringList parts = name.split(',');
+        if (parts.size() > kMaxHostList)
+            throw ESockException("Host Lookup - Could Not Find Host Entry");
+        std::vector<platform::Endpoint> all;
+        for (const QString& part : parts)
+            for (const platform::Endpoint& e : HostAddresses(part))
+                all.push_back(e);
+        return all;
+    }
     QString bare = name;
     if (bare.startsWith('[') && bare.endsWith(']')) bare = bare.mid(1, bare.size() - 2);
     // A colon is never part of a host name or a dotted address, so this goes first:

@@ -110,7 +110,9 @@ class TSock : public QObject {
     // The first IPv4 address of a name (dotted, or looked up).
     std::uint32_t HostLookup(const QString& name);
     // Every address Open tries, in order: an IPv6 address written plain or in
-    // brackets, a dotted IPv4 address, or each address of a host name.
+    // brackets, a dotted IPv4 address, or each address of a host name; or of each
+    // of up to kMaxHostList of these, separated by commas.
+    static constexpr int kMaxHostList = 8;
     std::vector<platform::Endpoint> HostAddresses(const QString& name);
     std::uint16_t PortLookup(const QString& name);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include "net/lanannouncer.h"
 #include "net/landatagram.h"
 #include "net/lantables.h"
+#include "platform/loginname.h"
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
 
@@ -139,4 +141,78 @@ TEST_F(LanListTest, AFloodOfAnnouncementsRedrawsTheListAFewTimesASecond) {
     const double seconds = clock.elapsed() / 1000.0;
     EXPECT_LE(redraws, int(seconds * 1000 / LanTableList::kRedrawMs) + 2) << seconds << " s";
     EXPECT_LE(list->topLevelItemCount(), int(lan::TableList::kMaxPerSender));
+}
+
+TEST_F(LanListTest, ATableHeardAtSeveralAddressesIsOneRowJoinedAtTheFirstThatAnswers) {
+    ASSERT_EQ(std::system("ip addr add 10.77.5.9/24 dev lan0"), 0);
+    TServer server;
+    server.startListening(7777);
+    HostJoinDialog dialog(HostJoinDialog::Role::Join);
+    dialog.show();
+    // Nothing typed and nothing kept: the login name is offered.
+    if (!platform::loginName().isEmpty()) {
+        EXPECT_EQ(dialog.nameEdit->text(), platform::loginName());
+    }
+    LanTableList* list = dialog.lanTables;
+    const auto rowNamed = [&](const QString& name) -> QTreeWidgetItem* {
+        const auto found = list->findItems(name, Qt::MatchExactly, 0);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+
+    // Heard first at an address that will be gone when the player joins.
+    const lan::Table anna{7777, "Anna", 1, 0, false, "2.0.10", 0x5eed0000cafe0001};
+    QUdpSocket early;
+    ASSERT_TRUE(early.bind(QHostAddress("10.77.5.9"), 0));
+    early.writeDatagram(QByteArray::fromStdString(lan::tableDatagram(anna)),
+                        QHostAddress("10.77.5.1"), lan::kPort);
+    ASSERT_TRUE(waitUntil([&] { return rowNamed("Anna"); }, 3000));
+    LanAnnouncer host, own;
+    ASSERT_TRUE(host.start() && own.start());
+    host.announce(anna);
+    own.announce({7775, "Ben", 1, 0, false, "2.0.10", lan::ownTableId()});
+
+    // Then at the host's own IPv4 and IPv6 addresses: still one row.
+    QStringList places;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QTreeWidgetItem* r = rowNamed("Anna");
+            places = r ? r->toolTip(4).split('\n') : QStringList();
+            return places.size() >= 3 && places.back().startsWith("[fe80:") &&
+                   rowNamed("Ben (your table)");
+        },
+        5000))
+        << places.join(' ').toStdString();
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(places.mid(0, 2), (QStringList{"10.77.5.9:7777", "10.77.5.1:7777"}));
+    QTreeWidgetItem* row = rowNamed("Anna");
+    EXPECT_EQ(row->text(4), QString("10.77.5.9:7777 and %1 more").arg(places.size() - 1));
+    for (int c = 0; c < list->columnCount(); ++c) {
+        EXPECT_FALSE(list->headerItem()->text(c).isEmpty()) << "column " << c;
+        EXPECT_GE(list->columnWidth(c), list->fontMetrics().horizontalAdvance(row->text(c)));
+    }
+    EXPECT_LE(list->header()->length(), list->viewport()->width()) << "the dialog widened";
+
+    // The player's own table is there, but not to be joined.
+    const auto doubleClick = [&](QTreeWidgetItem* item) {
+        const QRect at = list->visualItemRect(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    };
+    doubleClick(rowNamed("Ben (your table)"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.problemLabel->text(), "") << "nothing was tried";
+
+    // The first address is gone and refuses at once; the join goes on to the next.
+    ASSERT_EQ(std::system("ip addr del 10.77.5.9/24 dev lan0 && "
+                          "ip route add prohibit 10.77.5.9/32"),
+              0);
+    dialog.nameEdit->setText("Ben");
+    doubleClick(rowNamed("Anna"));
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << dialog.problemLabel->text().toStdString();
+    const QStringList arguments = dialog.arguments();
+    EXPECT_TRUE(arguments[1].startsWith("quivelo://10.77.5.9:7777,quivelo://10.77.5.1:7777,"))
+        << arguments[1].toStdString();
+    createWindows(arguments);
+    w().show();
+    EXPECT_TRUE(waitUntil([&] { return server.player(1).name == "Ben"; }, 5000));
 }

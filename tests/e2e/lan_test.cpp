@@ -83,7 +83,9 @@ TEST_F(LanTest, AFinderAcrossTheCableListsEachHostAndWhoSitsThere) {
     Program host("quivelo-host");
     host.start({}, cable.inA());
     ASSERT_TRUE(waitUntil([&] { return host.output().contains("listening"); }));
-    const QString machine = loginname::clean(QSysInfo::machineHostName()).trimmed();
+    // A dedicated host's table goes by its machine, whoever sits in seat 1.
+    const QString machine =
+        loginname::clean("Table on " + loginname::clean(QSysInfo::machineHostName()).trimmed());
     QStringList lines = find(cable);
     EXPECT_EQ(ipv4Lines(lines), QStringList{"10.77.0.1:7775\t" + machine + "\t0/4\t0\twaiting"});
     // The same table over IPv6, at the host's link-local address on the cable.
@@ -100,7 +102,7 @@ TEST_F(LanTest, AFinderAcrossTheCableListsEachHostAndWhoSitsThere) {
     spin(1000);  // a host answers an address once a second, and the last find just asked
     lines = ipv4Lines(find(cable));
     lines.sort();
-    EXPECT_EQ(lines, (QStringList{"10.77.0.1:7775\tAnnavan Dijk\t1/4\t0\twaiting",
+    EXPECT_EQ(lines, (QStringList{"10.77.0.1:7775\t" + machine + "\t1/4\t0\twaiting",
                                   "10.77.0.1:7777\t" + machine + "\t0/4\t0\twaiting"}));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,39 @@ TEST(LanDatagram, NamesAreCleanedAsLoginNames) {
         << "a tab would split the --find output's fields";
 }
 
+TEST(LanDatagram, AnIdentifierFollowsTheNameWhereAnOlderCopyCleansItAway) {
+    lan::Table t = anna();
+    t.name = "The Great Dartsplayer of";  // the longest name
+    t.id = 0x0123456789abcdef;
+    const std::string d = lan::tableDatagram(t);
+    EXPECT_EQ(lan::readDatagram(d)->table, t);
+    // An older copy takes seven lines and cleans the name as a login name.
+    EXPECT_EQ(std::count(d.begin(), d.end(), '\n'), 7);
+    const std::size_t name = d.find("\nname ") + 6;
+    EXPECT_EQ(loginname::clean(QString::fromStdString(d.substr(name, d.find('\n', name) - name))),
+              QString::fromStdString(t.name));
+    // A broken identifier leaves the field all name, as an older host's is.
+    const std::string broken = "Anna\x1f" + std::string(15, '\x10') + "A";
+    const auto read = lan::readDatagram(tableText("7775", broken, "2", "1", "waiting", "2.0.10"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->table.id, 0u);
+    EXPECT_EQ(read->table.name, "AnnaA");
+}
+
+TEST(LanTables, OneTablesAddressesMakeOneRowThatTriesIpv4First) {
+    lan::Table a = anna(), old = anna();
+    a.id = 42;
+    std::vector<lan::FoundTable> found{
+        {"fe80::1%lan0", a, 0}, {"10.0.0.3", old, 1}, {"10.0.0.4", old, 2}};
+    for (int i = 0; i < 10; ++i)  // others copying its identifier
+        found.push_back({"10.0.1." + std::to_string(i), a, 5});
+    const auto rows = lan::rowsOf(found);
+    ASSERT_EQ(rows.size(), 3u) << "an older host's addresses stay apart";
+    ASSERT_EQ(rows[0].addresses.size(), lan::TableRow::kMaxAddresses);
+    EXPECT_EQ(rows[0].addresses.front(), "10.0.1.0");
+    EXPECT_EQ(rows[0].addresses.back(), "fe80::1%lan0") << "the first heard are kept";
+}
+
 TEST(LoginName, CharactersThatHideOrReorderTextAreDropped) {
     const char16_t dropped[] = {0x00,   0x1F,   0x7F,   0x80,   0x85,   0x9F,
                                 0x061C, 0x200B, 0x200D, 0x200E, 0x200F, 0x2028,
@@ -98,7 +132,7 @@ TEST(LanDatagram, NoAnswerOutweighsTheQuestionByMoreThanTheAllowance) {
     dotted[20] = 'x';
     EXPECT_FALSE(lan::readDatagram(dotted));
     // The largest table: 24 characters of three bytes, the longest version, full seats.
-    lan::Table big{65535, "", 4, 5, false, "1234567890.12345"};
+    lan::Table big{65535, "", 4, 5, false, "1234567890.12345", ~std::uint64_t(0)};
     for (int i = 0; i < 30; ++i)
         big.name += "\xe2\x82\xac";  // the euro sign
     const std::string answer = lan::tableDatagram(big);
