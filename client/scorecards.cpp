@@ -86,7 +86,9 @@ QString ScoreCards::describe(int seat) const {
 }
 
 void ScoreCards::redraw(int seat) {
-    w_.control<QWidget>("stringgrid_player", seat)->update();
+    auto* card = w_.control<QWidget>("stringgrid_player", seat);
+    card->update();
+    ui::accessibleTextChanged(card);
 }
 
 void ScoreCards::postscore(int seat, const QString& dart) {
@@ -132,6 +134,7 @@ void ScoreCards::showScore(int seat, const QString& score) {
     auto* label = w_.control<QLabel>("label_score", seat);
     label->setText(score);
     label->setFont(fittedFont(*label, score));
+    ui::accessibleTextChanged(w_.control<QWidget>("stringgrid_player", seat));
 }
 
 void ScoreCards::winningseats(const QByteArray& data) {

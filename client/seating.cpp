@@ -84,6 +84,7 @@ void Seating::newplayerinfo(const QByteArray& data) {
     } else {
         auto* label = w_.control<QLabel>("label_playername", seat);
         label->setText(name);
+        w_.scorecards().redraw(seat);
         label->show();
         w_.control<QWidget>("label_score", seat)->show();
         w_.control<QWidget>("stringgrid_player", seat)->show();
@@ -109,6 +110,7 @@ void Seating::playerdisconnected(const QByteArray& data) {
         const QString caption = label->text();
         if (caption != "<Waiting>" && caption != "Vuzi") notice(caption + " disconnected.");
         label->setText(seat == 2 ? "Vuzi" : "<Waiting>");
+        w_.scorecards().redraw(seat);
         w_.control<QWidget>("image_eyes", seat)->hide();
         if (st.gameover) w_.turnMarks().leftAfterGame(seat);
     }

@@ -39,6 +39,7 @@
 #include "net/tsock.h"
 #include "platform/singleinstance.h"
 #include "tally/ttallylist.h"
+#include "ui/elidedlabel.h"
 #include "ui/picturebox.h"
 #include "ui/pictures.h"
 #include "ui/tabout.h"
@@ -132,7 +133,9 @@ void Tchat::buildControls() {
             w = new ui::TiledPanel(parent);
         } else if (name.startsWith("label_")) {
             // Names, scores and winner texts come from the network: never rich text.
-            auto* label = new QLabel(parent);
+            // A long name ends in "…" rather than running under the score.
+            auto* label = name.startsWith("label_playername") ? new ui::ElidedLabel(parent)
+                                                              : new QLabel(parent);
             label->setTextFormat(Qt::PlainText);
             w = label;
         } else if (name.startsWith("image_") || name.startsWith("button_")) {

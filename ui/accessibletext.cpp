@@ -15,6 +15,7 @@ class AccessibleText : public QObject {
         : QObject(widget), role(role), name(std::move(name)) {}
     const QAccessible::Role role;
     const std::function<QString()> name;
+    QString lastName;  // as last told
 };
 
 class DescribedWidget : public QAccessibleWidget {
@@ -29,14 +30,28 @@ class DescribedWidget : public QAccessibleWidget {
     const AccessibleText& text_;
 };
 
+AccessibleText* textOf(QWidget* widget) {
+    return widget->findChild<AccessibleText*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 QAccessibleInterface* describedWidgets(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
-    auto* text = widget->findChild<AccessibleText*>(QString(), Qt::FindDirectChildrenOnly);
+    AccessibleText* text = textOf(widget);
     return text ? new DescribedWidget(widget, *text) : nullptr;
 }
 
 }  // namespace
+
+void accessibleTextChanged(QWidget* widget) {
+    AccessibleText* text = textOf(widget);
+    if (!text) return;
+    QString now = text->name();
+    if (now == text->lastName) return;
+    text->lastName = std::move(now);
+    QAccessibleEvent event(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
 
 void setAccessibleText(QWidget* widget, QAccessible::Role role, std::function<QString()> name) {
     static const bool installed = (QAccessible::installFactory(describedWidgets), true);

@@ -13,4 +13,8 @@ namespace ui {
 // player, marks and score). Call it before anything asks for the widget's name.
 void setAccessibleText(QWidget* widget, QAccessible::Role role, std::function<QString()> name);
 
+// Tells screen readers when the name worked out now differs from the one worked out
+// last; call it wherever the state behind the name may have changed.
+void accessibleTextChanged(QWidget* widget);
+
 }  // namespace ui

@@ -1,13 +1,17 @@
 // The dice board, score cards and sounds, against a host played by the test.
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
+#include <QToolTip>
 
 #include "client/diceboard.h"
 #include "client/tchat.h"
 #include "host/random.h"
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
+#include "ui/elidedlabel.h"
 
 using testsupport::spin;
 using testsupport::waitUntil;
@@ -272,4 +276,16 @@ TEST_F(LateJoinerTest, ANewcomerInTheRunningTurnSeesItsDiceAndFinishesWithoutATh
                   "CMD_nextplayer+2"});
     EXPECT_TRUE(visible("button_throwdarts"));
     EXPECT_FALSE(visible("button_autoplace"));
+}
+
+TEST_F(BoardTest, ALongNameEndsInAnEllipsisWithTheWholeNameInItsTooltip) {
+    const QString longName = "Bartholomew Featherstonehaugh";
+    hostSendsAll({"CMD_existingplayers+3+" + longName.toUtf8()});
+    auto* name = w().control<ui::ElidedLabel>("label_playername", 3);
+    EXPECT_EQ(name->text(), longName) << "the game reads names back from the label";
+    EXPECT_TRUE(name->elided());
+    QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), name->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(name, &ask);
+    EXPECT_EQ(QToolTip::text(), longName);
+    EXPECT_FALSE(w().control<ui::ElidedLabel>("label_playername", 1)->elided()) << "Ann";
 }
