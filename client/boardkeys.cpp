@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/diceboard.h"
+#include "client/dicescatter.h"
 #include "client/tchat.h"
 #include "ui/picturebox.h"
 
@@ -63,11 +64,11 @@ std::vector<int> BoardKeys::placeable() const {
     if (st.turnseat == 0 || st.turnseat != st.myseat) return dice;
     for (int die = 1; die <= 12; ++die)
         if (dice_.clickable(die)) dice.push_back(die);
-    auto centre = [this](int die) {
-        const QRect r = w_.control<QWidget>("image_dice", die)->geometry();
-        return std::pair(r.center().x(), r.center().y());
+    // Reading order: the top row left to right, then the next row.
+    auto place = [this](int die) {
+        return std::pair(scatterRow(die), w_.control<QWidget>("image_dice", die)->x());
     };
-    std::sort(dice.begin(), dice.end(), [&](int a, int b) { return centre(a) < centre(b); });
+    std::sort(dice.begin(), dice.end(), [&](int a, int b) { return place(a) < place(b); });
     return dice;
 }
 

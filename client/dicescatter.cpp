@@ -63,3 +63,7 @@ DieSpot scatterDie(int die, int panelWidth, int panelHeight, int dieSize,
     return {std::max(0, std::min(left, panelWidth - dieSize)),
             std::max(0, std::min(top, panelHeight - dieSize))};
 }
+
+int scatterRow(int die) {
+    return kCells[size_t(std::clamp(die, 1, 12) - 1)].row;
+}

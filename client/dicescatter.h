@@ -13,3 +13,6 @@ struct DieSpot {
 // within it; randomBelow(n) gives 0 to n - 1.
 DieSpot scatterDie(int die, int panelWidth, int panelHeight, int dieSize,
                    const std::function<int(int)>& randomBelow);
+
+// The row die 1 to 12 lies in, 0 at the top: the dice are read row by row.
+int scatterRow(int die);

@@ -9,6 +9,7 @@
 
 #include "client/boardkeys.h"
 #include "client/diceboard.h"
+#include "client/dicescatter.h"
 #include "client/tchat.h"
 #include "client/turnmarks.h"
 #include "host/tserver.h"
@@ -178,18 +179,21 @@ TEST_F(SoloTest, ATurnPlayedByKeysPlacesTheChosenDiceAndEveryControlIsNamed) {
     DiceBoard& dice = w().diceboard();
     QTest::keyClick(board, Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return dice.clickable(1) && visible("button_autoplace"); }));
-    // The dice in the order they lie from left to right; the leftmost is chosen.
+    // The dice in reading order, row by row and each row from left to right; the
+    // first is chosen.
     std::vector<int> order;
     for (int n = 1; n <= 12; ++n)
         order.push_back(n);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return std::pair(die(a)->geometry().center().x(), die(a)->geometry().center().y()) <
-               std::pair(die(b)->geometry().center().x(), die(b)->geometry().center().y());
+        return std::pair(scatterRow(a), die(a)->x()) < std::pair(scatterRow(b), die(b)->x());
     });
     EXPECT_EQ(dice.keys().chosen(), order[0]);
-    QTest::keyClick(board, Qt::Key_Right);
-    QTest::keyClick(board, Qt::Key_Right);
-    QTest::keyClick(board, Qt::Key_Left);
+    for (size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(board, Qt::Key_Right);
+        EXPECT_EQ(dice.keys().chosen(), order[i]) << i;
+    }
+    for (size_t i = order.size() - 1; i > 1; --i)
+        QTest::keyClick(board, Qt::Key_Left);
     ASSERT_EQ(dice.keys().chosen(), order[1]);
     for (int n = 1; n <= 12; ++n)
         EXPECT_EQ(die(n)->framed(), n == order[1]) << "only the chosen die is framed";
