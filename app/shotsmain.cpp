@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
 
 #include "client/diceboard.h"
 #include "client/startup.h"
@@ -61,9 +62,12 @@ int runScales(const QString& self, const QString& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quivelo-shots DIR\n");
-        return 2;
+    // An option is never taken for a folder to fill.
+    if (argc != 2 || argv[1][0] == '-') {
+        const bool help =
+            argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"));
+        std::fprintf(help ? stdout : stderr, "usage: quivelo-shots DIR\n");
+        return help ? 0 : 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     if (!qEnvironmentVariableIsSet("QUIVELO_SHOTS_SUFFIX")) {
