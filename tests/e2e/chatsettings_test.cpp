@@ -38,6 +38,17 @@ bool join(TestClient& peer) {
     return true;
 }
 
+// A solo start puts the download window in front of the game's; the player sets it
+// aside, as its Escape does.
+void setAsideTheOffer(XDisplay& x) {
+    const QString offer = x.window("Download The Vant11 Lobby");
+    x.xdotool({"windowfocus", "--sync", offer});
+    x.keys({"Escape"});
+    waitUntil([&] {
+        return x.xdotool({"search", "--onlyvisible", "--name", "^Download"}).isEmpty();
+    });
+}
+
 }  // namespace
 
 TEST(ChatSettings, ChatAndPhrasesGoOutInTheStoredColoursAndEditsAreKept) {
@@ -59,6 +70,7 @@ TEST(ChatSettings, ChatAndPhrasesGoOutInTheStoredColoursAndEditsAreKept) {
     ASSERT_TRUE(join(peer)) << quivelo.errors().toStdString();
     const QString window = x.window("Quivelo");
     ASSERT_FALSE(window.isEmpty());
+    setAsideTheOffer(x);
 
     x.click(window, kInputX, kInputY);
     x.type("hello www.example.com");
@@ -89,6 +101,7 @@ TEST(ChatSettings, ChatAndPhrasesGoOutInTheStoredColoursAndEditsAreKept) {
     TestClient again;
     ASSERT_TRUE(join(again)) << quivelo.errors().toStdString();
     const QString second = x.window("Quivelo");
+    setAsideTheOffer(x);
     x.click(second, kPhrase1X, kPhrase1Y);
     EXPECT_EQ(again.waitFor("CMD_action"), "CMD_action+You says: Go team|clAqua");
 }
