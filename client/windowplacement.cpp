@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace windowplacement {
 namespace {
@@ -12,21 +13,23 @@ namespace {
 constexpr QMargins kFrameAllowance(4, 30, 4, 4);
 constexpr int kGap = 8;
 
-QMargins frameMargins(const QWidget& w) {
-    const QRect frame = w.frameGeometry(), client = w.geometry();
-    if (frame == client) return kFrameAllowance;
-    return {client.left() - frame.left(), client.top() - frame.top(),
-            frame.right() - client.right(), frame.bottom() - client.bottom()};
-}
-
 QSize frameSize(const QWidget& w) {
-    const QMargins m = frameMargins(w);
-    return w.size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+    const QRect frame = w.frameGeometry();
+    return frame == w.geometry() ? w.size().grownBy(kFrameAllowance) : frame.size();
 }
 
-QRect centred(QSize size, const QRect& area) {
+// `frame` moved as little as puts it inside `area`, its top left first.
+QRect inside(QRect frame, const QRect& area) {
+    frame.moveRight(std::min(frame.right(), area.right()));
+    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+    return frame;
+}
+
+QRect centred(QSize size, QPoint centre, const QRect& area) {
     QRect r(QPoint(), size);
-    r.moveCenter(area.center());
+    r.moveCenter(centre);
     return inside(r, area);
 }
 
@@ -44,9 +47,8 @@ class FirstShow : public QObject {
         if (event->type() == QEvent::Show) {
             auto& w = static_cast<QWidget&>(*watched);
             const QRect area = areaOf(main_);
-            QRect r(QPoint(), frameSize(w));
-            r.moveCenter(main_.isVisible() ? main_.frameGeometry().center() : area.center());
-            w.move(inside(r, area).topLeft());
+            const QPoint over = main_.isVisible() ? main_.frameGeometry().center() : area.center();
+            w.move(centred(frameSize(w), over, area).topLeft());
             deleteLater();
         }
         return false;
@@ -58,38 +60,24 @@ class FirstShow : public QObject {
 
 }  // namespace
 
-QRect inside(QRect frame, const QRect& area) {
-    frame.moveRight(std::min(frame.right(), area.right()));
-    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
-    frame.moveLeft(std::max(frame.left(), area.left()));
-    frame.moveTop(std::max(frame.top(), area.top()));
-    return frame;
-}
-
-FirstStart firstStart(QSize mainFrame, QSize downloadFrame, const QRect& area) {
-    FirstStart p;
-    const int pairWidth = mainFrame.width() + kGap + downloadFrame.width();
-    p.sideBySide = pairWidth <= area.width();
-    if (!p.sideBySide) {
-        p.main = centred(mainFrame, area);
-        p.download = centred(downloadFrame, area);
-        return p;
-    }
-    const QRect pair =
-        centred({pairWidth, std::max(mainFrame.height(), downloadFrame.height())}, area);
-    p.main = centred(mainFrame, pair.adjusted(0, 0, -(kGap + downloadFrame.width()), 0));
-    p.download = centred(downloadFrame, pair.adjusted(mainFrame.width() + kGap, 0, 0, 0));
-    return p;
-}
-
 void placeMain(QWidget& main) {
-    main.move(centred(frameSize(main), areaOf(main)).topLeft());
+    const QRect area = areaOf(main);
+    main.move(centred(frameSize(main), area.center(), area).topLeft());
 }
 
 void placeDownload(QWidget& download, QWidget& main) {
-    const FirstStart p = firstStart(frameSize(main), frameSize(download), areaOf(main));
-    main.move(p.main.topLeft());
-    download.move(p.download.topLeft());
+    const QRect area = areaOf(main);
+    const QSize left = frameSize(main), right = frameSize(download);
+    const int pairWidth = left.width() + kGap + right.width();
+    if (pairWidth > area.width()) {
+        main.move(centred(left, area.center(), area).topLeft());
+        download.move(centred(right, area.center(), area).topLeft());
+        return;
+    }
+    const int x = area.left() + (area.width() - pairWidth) / 2;
+    const int y = area.center().y();
+    main.move(centred(left, {x + left.width() / 2, y}, area).topLeft());
+    download.move(centred(right, {x + pairWidth - right.width() / 2, y}, area).topLeft());
 }
 
 void keepOnScreen(QWidget& window, const QWidget& main) {
