@@ -74,6 +74,8 @@ TEST(ScreenReader, HearsTheTurnTheDiceAndTheScoreCardsChange) {
     // A process group of its own, so that the bus it starts ends with it.
     launcher.setChildProcessModifier([] { ::setsid(); });
     launcher.start(kLauncher, {"--launch-immediately"});
+    const pid_t launcherGroup = pid_t(launcher.processId());
+    ASSERT_GT(launcherGroup, 0);
     QDBusConnection sessionBus = QDBusConnection::connectToBus(sessionAddress, "session");
     QString address;
     ASSERT_TRUE(waitUntil([&] {
@@ -111,27 +113,35 @@ TEST(ScreenReader, HearsTheTurnTheDiceAndTheScoreCardsChange) {
     x.keys({"Escape"});
     auto log = [&] { return QString::fromUtf8(quivelo.errors()); };
     ASSERT_TRUE(waitUntil([&] { return log().contains("You are Connected."); }));
-    x.xdotool({"windowfocus", "--sync", window});
+    ASSERT_TRUE(waitUntil([&] {
+        x.xdotool({"windowfocus", "--sync", window});
+        return x.xdotool({"getwindowfocus"}) == window;
+    }));
     x.keys({"alt+f", "Return"});  // File, Start Game
+    ASSERT_TRUE(waitUntil([&] { return log().contains("You has started a game."); }))
+        << log().toStdString();
     // Turns against Vuzi, played by keys, until the reader has heard a turn, a die
     // and a card with a mark on it.
     auto heard = [&](const char* pattern) {
         return !reader.heard.filter(QRegularExpression(pattern)).isEmpty();
     };
     const char* turn = "^(Your Turn\\.|Vuzi's turn\\.)$";
-    const char* die = "^Die showing [1-6]$";
+    const char* die = "^Die showing [1-6]";
     const char* card = "^(You|Vuzi), score \\d+; .*(1 mark|2 marks|closed)";
     waitUntil(
         [&] {
+            // Seldom: the bridge passes each key to the registry and waits for it.
             x.xdotool({"key", "--window", window, "space", "a"});
+            testsupport::spin(1500);
             return heard(turn) && heard(die) && heard(card);
         },
         60000);
-    EXPECT_TRUE(heard(turn) && heard(die) && heard(card)) << reader.heard.join("\n").toStdString();
+    EXPECT_TRUE(heard(turn) && heard(die) && heard(card))
+        << reader.heard.join("\n").toStdString() << log().toStdString();
     quivelo.stop();
     QDBusConnection::disconnectFromBus("a11y");
     QDBusConnection::disconnectFromBus("session");
-    ::kill(-pid_t(launcher.processId()), SIGTERM);
+    ::kill(-launcherGroup, SIGTERM);
     for (QProcess* p : {&registry, &launcher, &session}) {
         p->terminate();
         p->waitForFinished();

@@ -13,13 +13,15 @@ XDisplay::XDisplay(QSize screen, bool windowManager) {
     // A display number of our own choosing, so that Xvfb takes its lock file: the
     // lock is the only guard shared by tests in other network namespaces (each has
     // its own abstract sockets, and -displayfd skips the lock). A taken number makes
-    // Xvfb exit at once; then the next one is tried.
+    // Xvfb exit at once; then the next one is tried. Without -noreset the server
+    // starts over whenever its last client (an xdotool call) leaves, and a program
+    // that connects meanwhile is turned away.
     const int first = 20 + int(QCoreApplication::applicationPid() % 400);
     for (int n = first; n < first + 40; ++n) {
         name_ = ":" + QString::number(n);
         server_.start("Xvfb", {name_, "-screen", "0",
                                QString("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                               "-nolisten", "tcp"});
+                               "-nolisten", "tcp", "-noreset"});
         if (testsupport::waitUntil(
                 [&] {
                     return server_.state() == QProcess::NotRunning ||
