@@ -19,11 +19,9 @@ TEST(Placement, TheFirstStartOpensBothWindowsOnTheScreenWithTheKeyboardInFront) 
         quivelo.start({});
         const QString download = x.window("Download The Vant11 Lobby");
         ASSERT_FALSE(download.isEmpty());
-        QString main;
-        // The game's window, not Qt's invisible one of the same name.
+        const QString main = x.window("Quivelo");
         ASSERT_TRUE(testsupport::waitUntil([&] {
-            main = x.xdotool({"search", "--onlyvisible", "--name", "^Quivelo$"});
-            return !main.isEmpty() && x.xdotool({"getactivewindow"}) == download;
+            return x.xdotool({"getactivewindow"}) == download;
         })) << "the keyboard is in "
             << x.xdotool({"getactivewindow", "getwindowname"}).toStdString();
         const QRect whole(QPoint(0, 0), screen);

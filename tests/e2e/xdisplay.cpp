@@ -72,7 +72,8 @@ QString XDisplay::window(const QString& title, int ms) {
     QString id;
     testsupport::waitUntil(
         [&] {
-            id = xdotool({"search", "--name", "^" + title + "$"}).section('\n', 0, 0);
+            id = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"})
+                     .section('\n', 0, 0);
             return !id.isEmpty();
         },
         ms);

@@ -20,7 +20,8 @@ class XDisplay {
 
     // Runs xdotool with these arguments on this display; its output, trimmed.
     QString xdotool(const QStringList& arguments);
-    // The first window whose title is exactly `title`, waiting for it to appear.
+    // The first shown window whose title is exactly `title`, waiting for it to appear
+    // (Qt also gives the title to a hidden window of its own).
     QString window(const QString& title, int ms = 10000);
     // A left click at a point of a window, in the window's own coordinates.
     void click(const QString& window, int x, int y);
