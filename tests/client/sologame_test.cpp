@@ -74,11 +74,14 @@ TEST_F(SoloTest, AnotherClientSeesTheSameBoard) {
     const QByteArray end = other.waitFor("CMD_endturn+1+");
     ASSERT_FALSE(end.isEmpty());
     // The window shows what the other client was told: the same darts and score.
+    // (The darts' own labels clear as soon as the next turn starts.)
     const QList<QByteArray> parts = end.split('+');
     EXPECT_TRUE(waitUntil([&] {
-        return text("label_dart1") == parts[3] && text("label_dart2") == parts[4] &&
-               text("label_dart3") == parts[5] && text("label_score1") == parts[2];
-    })) << end.toStdString();
+        return chatLines().contains(QString("You: %1, %2, %3 - score %4")
+                                        .arg(parts[3], parts[4], parts[5], parts[2])) &&
+               text("label_score1") == parts[2];
+    })) << end.toStdString()
+        << chatLines().join("\n").toStdString();
 }
 
 TEST_F(SoloTest, TheSeatToMoveTheWinnersAndTheTeamsStandOutInThePanel) {
