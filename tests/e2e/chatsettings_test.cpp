@@ -41,8 +41,7 @@ bool join(TestClient& peer) {
 // A solo start puts the download window in front of the game's; the player sets it
 // aside, as its Escape does.
 void setAsideTheOffer(XDisplay& x) {
-    const QString offer = x.window("Download The Vant11 Lobby");
-    x.xdotool({"windowfocus", "--sync", offer});
+    x.focus(x.window("Download The Vant11 Lobby"));
     x.keys({"Escape"});
     waitUntil([&] {
         return x.xdotool({"search", "--onlyvisible", "--name", "^Download"}).isEmpty();

@@ -8,7 +8,6 @@
 #include "tests/e2e/xdisplay.h"
 #include "tests/support/eventloop.h"
 
-using testsupport::spin;
 using testsupport::waitUntil;
 
 TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
@@ -27,11 +26,7 @@ TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
     ASSERT_FALSE(window.isEmpty());
     // The solo start puts the download window in front; the keys go to the game's.
     ASSERT_FALSE(x.window("Download The Vant11 Lobby").isEmpty());
-    ASSERT_TRUE(waitUntil([&] {
-        x.xdotool({"windowfocus", "--sync", window});
-        spin(300);
-        return x.xdotool({"getwindowfocus"}) == window;
-    }));
+    ASSERT_TRUE(x.focus(window));
     auto log = [&] { return QString::fromUtf8(quivelo.errors()); };
     auto won = [&] { return log().contains(" Won the Game!"); };
     ASSERT_TRUE(waitUntil([&] { return log().contains("You are Connected."); }, 10000));

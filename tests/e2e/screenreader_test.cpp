@@ -109,14 +109,11 @@ TEST(ScreenReader, HearsTheTurnTheDiceAndTheScoreCardsChange) {
     quivelo.start({});
     const QString window = x.window("Quivelo");
     ASSERT_FALSE(window.isEmpty()) << quivelo.errors().toStdString();
-    x.xdotool({"windowfocus", "--sync", x.window("Download The Vant11 Lobby")});
-    x.keys({"Escape"});
+    x.focus(x.window("Download The Vant11 Lobby"));
+    x.keys({"Escape"});  // the download window set aside
     auto log = [&] { return QString::fromUtf8(quivelo.errors()); };
     ASSERT_TRUE(waitUntil([&] { return log().contains("You are Connected."); }));
-    ASSERT_TRUE(waitUntil([&] {
-        x.xdotool({"windowfocus", "--sync", window});
-        return x.xdotool({"getwindowfocus"}) == window;
-    }));
+    ASSERT_TRUE(x.focus(window));
     x.keys({"alt+f", "Return"});  // File, Start Game
     ASSERT_TRUE(waitUntil([&] { return log().contains("You has started a game."); }))
         << log().toStdString();

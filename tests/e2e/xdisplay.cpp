@@ -80,6 +80,14 @@ QString XDisplay::window(const QString& title, int ms) {
     return id;
 }
 
+bool XDisplay::focus(const QString& window) {
+    return testsupport::waitUntil([&] {
+        xdotool({"windowfocus", "--sync", window});
+        testsupport::spin(300);
+        return xdotool({"getwindowfocus"}) == window;
+    });
+}
+
 void XDisplay::click(const QString& window, int x, int y) {
     xdotool(
         {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});

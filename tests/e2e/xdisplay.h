@@ -23,6 +23,8 @@ class XDisplay {
     // The first shown window whose title is exactly `title`, waiting for it to appear
     // (Qt also gives the title to a hidden window of its own).
     QString window(const QString& title, int ms = 10000);
+    // Gives a window the keyboard, waiting until it has it; false if it never does.
+    bool focus(const QString& window);
     // A left click at a point of a window, in the window's own coordinates.
     void click(const QString& window, int x, int y);
     void type(const QString& text);
