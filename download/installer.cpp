@@ -20,13 +20,14 @@ QString fileName(const QString& address) {
     return address.mid(address.lastIndexOf('/') + 1);
 }
 
-bool digestMatches(const QString& path, const QString& expected) {
-    if (expected.isEmpty()) return true;
+Check check(const QString& path, const QString& expected) {
+    if (expected.trimmed().isEmpty()) return Check::Unchecked;
     QFile file(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return false;
-    return QString::fromLatin1(hash.result().toHex())
-               .compare(expected.trimmed(), Qt::CaseInsensitive) == 0;
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return Check::Damaged;
+    const bool same = QString::fromLatin1(hash.result().toHex())
+                          .compare(expected.trimmed(), Qt::CaseInsensitive) == 0;
+    return same ? Check::Matches : Check::Damaged;
 }
 
 bool start(const QString& path) {

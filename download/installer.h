@@ -10,14 +10,17 @@ namespace installer {
 QString url();
 
 // The SHA-256 digest the build expects of the installer, in hex; empty when the
-// build names none (QUIVELO_INSTALLER_SHA256) and the download is unchecked.
+// build names none (QUIVELO_INSTALLER_SHA256), and then nothing downloaded may run.
 QString expectedDigest();
 
 // The installer's file name: the address after its last "/".
 QString fileName(const QString& address);
 
-// True when `expected` is empty or is the file's SHA-256 digest (hex, any case).
-bool digestMatches(const QString& path, const QString& expected);
+enum class Check { Unchecked, Damaged, Matches };
+
+// Whether the file may run: Unchecked without an expected digest, Matches when
+// `expected` is the file's SHA-256 digest (hex, any case), else Damaged.
+Check check(const QString& path, const QString& expected);
 
 // Makes the file executable by its owner and starts it with the arguments
 // "/SP-", "/silent", "/noicons"; false when it could not be started.

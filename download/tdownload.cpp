@@ -73,6 +73,10 @@ Tdownload::Tdownload(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowSta
          "below.",
          {12, 40, 233, 60});
     Button1 = button(upper, "Play Solo Game", "Button1", {48, 130, 160, 30});
+    // The keyboard starts on the harmless choice: a stray Space or Enter meant for
+    // the game must never fetch a program.
+    Button1->setDefault(true);
+    Button1->setFocus();
 
     auto* lower = whitePanel(this, {460, 236, 257, 257});
     text(lower,
@@ -124,22 +128,36 @@ void Tdownload::getbuttonClick() {
     abortbutton->setEnabled(false);
     HttpCli1->RcvdStream = nullptr;
     file.close();
-    // Only a whole, unchanged installer is ever started.
     if (!otherFailure.isEmpty()) {
         infolabel->setText("Download Aborted");
         aborted_ = true;
         windowBox(this, platform::BoxKind::Error, otherFailure);
-    } else if (!aborted_ && !installer::digestMatches(path, expectedDigest)) {
-        infolabel->setText("Download Aborted");
-        aborted_ = true;
     }
-    if (aborted_) return;
+    if (aborted_ || !mayStart(path)) return;
     infolabel3->setText("Installing");
     if (!installer::start(path)) {
         windowBox(this, platform::BoxKind::Notice, "An Error has Occurred.");
         return;
     }
     if (onCloseProgram) onCloseProgram();
+}
+
+// The download came over plain HTTP: anyone on the way could have changed it, so
+// only a file matching the digest the build pinned is ever started.
+bool Tdownload::mayStart(const QString& path) {
+    switch (installer::check(path, expectedDigest)) {
+        case installer::Check::Matches:
+            return true;
+        case installer::Check::Unchecked:
+            infolabel3->setText("Not started: the download could not be checked.");
+            return false;
+        case installer::Check::Damaged:
+            QFile::remove(path);
+            aborted_ = true;
+            infolabel3->setText("Not started: the download was damaged or changed.");
+            return false;
+    }
+    return false;
 }
 
 void Tdownload::abortbuttonClick() {

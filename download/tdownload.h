@@ -27,7 +27,7 @@ class Tdownload : public QDialog {
     THttpCli* HttpCli1 = nullptr;  // its URL is the installer's address
 
     // Where the installed lobby is looked for, and the installer's expected digest
-    // (empty: unchecked); the build's values unless changed.
+    // (empty: nothing downloaded starts); the build's values unless changed.
     QString lobbyPath = kLobbyPath;
     QString expectedDigest;
 
@@ -46,6 +46,7 @@ class Tdownload : public QDialog {
   private:
     void getbuttonClick();
     void abortbuttonClick();
+    bool mayStart(const QString& path);
     void Button1Click();
     void Button2Click();
     void HttpCli1HeaderData();

@@ -75,6 +75,10 @@ class DownloadTest : public ::testing::Test {
         qunsetenv("QUIVELO_PROGRAM_DIR");
     }
 
+    // Pins the installer's digest to that of `body`, as a build naming it does.
+    void pin(const QByteArray& body) {
+        window->expectedDigest = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    }
     void download(const QString& url) {
         window->HttpCli1->URL = url;
         QTest::mouseClick(window->getbutton, Qt::LeftButton);
@@ -120,6 +124,7 @@ TEST_F(DownloadTest, StartsIdleWithBothDownloadButtonsEnabled) {
 TEST_F(DownloadTest, DownloadsUnderTheLastSegmentShowsProgressAndStartsTheInstaller) {
     server.route("/vant11/lobby/lobbysetup.sh",
                  {"200 OK", {"Server: test", "X-One: 1", "X-Two: 2"}, kRecorder});
+    pin(kRecorder);
     download(server.url("/vant11/lobby/lobbysetup.sh"));
     // Five header lines (status, three, the length), the start of the body, its bytes.
     const QString size = QString::number(kRecorder.size());
@@ -142,6 +147,7 @@ TEST_F(DownloadTest, ABodyWithoutLengthEndsAtCloseWithTheWholeFile) {
     Reply reply{"200 OK", {}, kRecorder + QByteArray(70000, '#')};
     reply.withLength = false;
     server.route("/setup.sh", reply);
+    pin(reply.body);
     download(server.url("/setup.sh"));
     EXPECT_EQ(info(), QString("Received %1 bytes").arg(reply.body.size()));
     EXPECT_EQ(QFileInfo(folder.filePath("setup.sh")).size(), reply.body.size());
@@ -151,6 +157,7 @@ TEST_F(DownloadTest, ABodyWithoutLengthEndsAtCloseWithTheWholeFile) {
 TEST_F(DownloadTest, ARedirectIsFollowedAndTheFinalBodyWritten) {
     server.redirect("/setup.sh", "/mirror/real.sh");
     server.route("/mirror/real.sh", {"200 OK", {}, kRecorder});
+    pin(kRecorder);
     download(server.url("/setup.sh"));
     QFile file(folder.filePath("setup.sh"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -163,18 +170,13 @@ TEST_F(DownloadTest, EveryFailureShowsDownloadAbortedAndStartsNothing) {
     Reply shortBody{"200 OK", {}, kRecorder + QByteArray(1000, '#')};
     shortBody.sendBytes = kRecorder.size();
     server.route("/short.sh", shortBody);
-    server.route("/tampered.sh", {"200 OK", {}, kRecorder});
     const QList<QPair<const char*, QString>> failures = {
         {"404", server.url("/missing.sh")},
         {"refused", QString("http://127.0.0.1:%1/setup.sh").arg(closedPort())},
         {"redirect loop", server.url("/loop.sh")},
         {"closed early", server.url("/short.sh")},
-        {"digest mismatch", server.url("/tampered.sh")},
     };
-    const QString otherDigest =
-        QCryptographicHash::hash("the real installer", QCryptographicHash::Sha256).toHex();
     for (const auto& [what, url] : failures) {
-        window->expectedDigest = QString(what) == "digest mismatch" ? otherDigest : QString();
         download(url);
         EXPECT_EQ(info(), "Download Aborted") << what;
         EXPECT_TRUE(window->aborted()) << what;
@@ -185,12 +187,31 @@ TEST_F(DownloadTest, EveryFailureShowsDownloadAbortedAndStartsNothing) {
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-TEST_F(DownloadTest, AMatchingDigestLetsTheInstallerStart) {
+// Anyone between the player and the server can change a plain HTTP download.
+TEST_F(DownloadTest, OnlyAFileMatchingThePinnedDigestStarts) {
     server.route("/setup.sh", {"200 OK", {}, kRecorder});
+    const QString saved = folder.filePath("setup.sh");
+
+    download(server.url("/setup.sh"));  // a build that pinned no digest
+    EXPECT_EQ(info(), QString("Received %1 bytes").arg(kRecorder.size()));
+    EXPECT_EQ(info3(), "Not started: the download could not be checked.");
+    EXPECT_TRUE(QFileInfo::exists(saved)) << "the file stays where it was saved";
+    EXPECT_FALSE(QFileInfo(saved).permissions() & QFile::ExeOwner);
+
+    pin("the real installer");
+    download(server.url("/setup.sh"));
+    EXPECT_EQ(info3(), "Not started: the download was damaged or changed.");
+    EXPECT_FALSE(QFileInfo::exists(saved)) << "a changed file is deleted";
+    EXPECT_EQ(installerArguments(300), "") << "nothing ran";
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(buttonsIdle());
+
     window->expectedDigest =
         QCryptographicHash::hash(kRecorder, QCryptographicHash::Sha256).toHex().toUpper();
     download(server.url("/setup.sh"));
     EXPECT_EQ(installerArguments(), kThreeArguments);
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(DownloadTest, StopDownloadDuringTheBodyAbortsIt) {
@@ -222,6 +243,7 @@ TEST_F(DownloadTest, StopDownloadBeforeAnyDownloadShowsItsTextsAndChangesNothing
     EXPECT_TRUE(window->abortbutton->isEnabled());
     EXPECT_TRUE(server.requests().isEmpty());
     server.route("/setup.sh", {"200 OK", {}, kRecorder});
+    pin(kRecorder);
     download(server.url("/setup.sh"));
     EXPECT_EQ(info(), QString("Received %1 bytes").arg(kRecorder.size()));
     EXPECT_EQ(installerArguments(), kThreeArguments);
@@ -229,6 +251,7 @@ TEST_F(DownloadTest, StopDownloadBeforeAnyDownloadShowsItsTextsAndChangesNothing
 
 TEST_F(DownloadTest, AnInstallerThatCannotStartIsReportedAndTheGameStays) {
     server.route("/setup.exe", {"200 OK", {}, "MZ this is no program for this system"});
+    pin("MZ this is no program for this system");
     download(server.url("/setup.exe"));
     EXPECT_EQ(boxes, QStringList{"An Error has Occurred."});
     EXPECT_EQ(closes, 0);

@@ -1,7 +1,10 @@
 // The first start under a window manager, as a newcomer sees it: both windows
 // wholly on the screen, the keyboard in the window in front, and on a wide screen
-// the download window beside the game rather than over it.
+// the download window beside the game rather than over it. A stray key there picks
+// the solo game, never the download.
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
 
 #include "tests/e2e/program.h"
 #include "tests/e2e/xdisplay.h"
@@ -32,5 +35,12 @@ TEST(Placement, TheFirstStartOpensBothWindowsOnTheScreenWithTheKeyboardInFront) 
         EXPECT_TRUE(whole.contains(offer.adjusted(0, -20, 0, 0)))
             << offer.y() << "+" << offer.height();
         EXPECT_EQ(game.intersects(offer), screen.width() < 1600);
+        // Space, meant to throw the dice, plays solo: the offer goes away unfetched.
+        x.keys({"space"});
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return x.xdotool({"search", "--onlyvisible", "--name", "Download The Vant11 Lobby"})
+                .isEmpty();
+        }));
+        EXPECT_FALSE(QFileInfo::exists(quivelo.programDir() + "/vant11lobbysetup.exe"));
     }
 }
