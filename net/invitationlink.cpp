@@ -59,16 +59,22 @@ bool isZone(std::string_view zone) {
                        [](char c) { return isAsciiAlnum(c) || c == '_' || c == '.' || c == '-'; });
 }
 
-bool isIpv6(std::string_view text) {
-    if (text.size() > 45) return false;  // INET6_ADDRSTRLEN - 1
+std::optional<in6_addr> ipv6(std::string_view text) {
+    if (text.size() > 45) return std::nullopt;  // INET6_ADDRSTRLEN - 1
     // inet_pton would stop at a zero byte and take what came before it.
     if (!std::all_of(text.begin(), text.end(), [](char c) {
             return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
         }))
-        return false;
+        return std::nullopt;
     const std::string copy(text);
     in6_addr out{};
-    return ::inet_pton(AF_INET6, copy.c_str(), &out) == 1;
+    if (::inet_pton(AF_INET6, copy.c_str(), &out) != 1) return std::nullopt;
+    return out;
+}
+
+// fe80::/10: the only addresses whose meaning depends on the interface.
+bool isLinkLocal(const in6_addr& a) {
+    return a.s6_addr[0] == 0xfe && (a.s6_addr[1] & 0xc0) == 0x80;
 }
 
 std::optional<std::uint16_t> portOf(std::string_view digits) {
@@ -98,9 +104,11 @@ std::optional<InvitationLink> InvitationLink::parse(std::string_view text) {
         if (close == std::string_view::npos) return std::nullopt;
         const std::string_view inner = rest.substr(1, close - 1);
         const std::size_t percent = inner.find('%');
-        if (percent != std::string_view::npos && !isZone(inner.substr(percent + 1)))
+        const std::optional<in6_addr> a = ipv6(inner.substr(0, percent));
+        if (!a) return std::nullopt;
+        if (percent != std::string_view::npos &&
+            (!isLinkLocal(*a) || !isZone(inner.substr(percent + 1))))
             return std::nullopt;
-        if (!isIpv6(inner.substr(0, percent))) return std::nullopt;
         link.address = std::string(inner);
         const std::string_view after = rest.substr(close + 1);
         if (!after.empty()) {

@@ -6,7 +6,8 @@
 #include <string_view>
 
 // An invitation to a table: quivelo://ADDRESS[:PORT], an IPv6 address in brackets
-// (with the zone of a link-local one, as the table list on this machine makes it).
+// (a link-local one, fe80::/10, with its zone, as the table list on this machine
+// makes it; no other address has a zone).
 // Links arrive from browsers and chat programs, so reading one is strict: anything
 // beyond a scheme, an address, a port and one trailing "/" is refused.
 struct InvitationLink {

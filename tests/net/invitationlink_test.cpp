@@ -66,6 +66,7 @@ TEST(InvitationLink, ReadsAddressAndPortAndRefusesEverythingElse) {
         "quivelo://[fe80::1%]",                            // an empty zone
         "quivelo://[fe80::1%eth0/x]",                      // a zone no interface has
         "quivelo://[fe80::1%abcdefghijklmnop]",            // a zone over 15
+        "quivelo://[fd77::1%eth0]",                        // a zone on a global address
         "quivelo://[fd77::g]",                             // not hex
         "quivelo://192.0.2.300",                           // digits that are no IPv4 address
         "quivelo://-style",                                // an option to the program
