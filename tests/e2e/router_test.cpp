@@ -2,6 +2,7 @@
 // (miniupnpd) in a home network of the test's own to forward the game port, and a
 // player on the outside machine reaches the table through it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include "tests/e2e/xdisplay.h"
 #include "tests/support/eventloop.h"
 
+using testsupport::spin;
 using testsupport::waitUntil;
 
 namespace {
@@ -21,6 +23,11 @@ const QString kFailed =
 // The router's rule that sends outside port `outside` to the home machine's game port.
 QRegularExpression rule(int outside, const QString& to = "10.78.0.2") {
     return QRegularExpression(QString("dport %1 .*dnat ip to %2:7775").arg(outside).arg(to));
+}
+
+// The host's lines, for what it told the player.
+bool said(Program& h, const QString& line, int withinMs) {
+    return waitUntil([&] { return QString::fromUtf8(h.errors()).contains(line + "\n"); }, withinMs);
 }
 
 }  // namespace
@@ -142,4 +149,59 @@ TEST_F(RouterTest, TheHostingWindowNamesTheOutsideLinkAndAFriendOutsideSitsDown)
     // The window closes as SIGTERM closes it, and the forwarding goes with it.
     quivelo.stop();
     EXPECT_FALSE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+}
+
+TEST_F(RouterTest, AHostStoppedWhileItAsksTheRouterLeavesNoForwardingBehind) {
+    // UPnP's search takes two seconds, and NAT-PMP is asked after it: a second in,
+    // the host is in the middle of its request over either.
+    for (const char* protocol : {"upnp", "natpmp"}) {
+        SCOPED_TRACE(protocol);
+        ASSERT_TRUE(home.startDaemon(protocol));
+        Program h("quivelo-host");
+        h.start({"--forward-port", "--no-announce"}, home.inHome());
+        spin(1000);
+        ASSERT_TRUE(outcome(h).isEmpty()) << "the request ended before the stop";
+        ::kill(pid_t(h.pid()), SIGTERM);
+        ASSERT_TRUE(h.waitForExit(15000));
+        EXPECT_EQ(h.exitCode(), 0) << h.errors().toStdString();
+        EXPECT_FALSE(home.forwardings().contains(QRegularExpression("dport 77\\d\\d ")))
+            << home.forwardings().toStdString();
+        ASSERT_TRUE(home.stopDaemon());
+    }
+}
+
+TEST_F(RouterTest, ARouterRestartedUnderARunningHostIsFoundAgainWithItsNewAddress) {
+    ASSERT_TRUE(home.startDaemon("upnp"));
+    Program h("quivelo-host");
+    ASSERT_GE(host(h), 0) << h.errors().toStdString();
+    ASSERT_EQ(outcome(h), "Friends on the internet join at quivelo://1.2.3.4");
+    // Down long enough for the host's next look at it.
+    ASSERT_TRUE(home.stopDaemon());
+    EXPECT_TRUE(said(h,
+                     "The router stopped forwarding port 7775: friends outside your network may "
+                     "not reach you.",
+                     50000))
+        << h.errors().toStdString();
+    // Back on another control port, and the provider gave it another address.
+    ASSERT_TRUE(home.startDaemon("upnp", "1.2.3.5"));
+    EXPECT_TRUE(said(h, "Friends on the internet join at quivelo://1.2.3.5", 50000))
+        << h.errors().toStdString();
+    EXPECT_TRUE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+    EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
+}
+
+TEST_F(RouterTest, NatPmpFindsTheGatewayWhereProcHidesTheRoutingTable) {
+    // As the packaged service runs it: ProcSubset=pid leaves no /proc/net/route.
+    ASSERT_TRUE(home.startDaemon("natpmp"));
+    Program h("quivelo-host");
+    h.start({"--forward-port", "--no-announce"},
+            home.inHome() + QStringList{"unshare", "-m", "sh", "-c",
+                                        "mount -t proc -o subset=pid proc /proc && "
+                                        "test ! -e /proc/net/route && exec \"$0\" \"$@\""});
+    ASSERT_TRUE(waitUntil([&] { return !outcome(h).isEmpty() || !h.running(); }, 10000))
+        << h.errors().toStdString();
+    EXPECT_EQ(outcome(h).toStdString(), "Friends on the internet join at quivelo://1.2.3.4")
+        << h.errors().toStdString();
+    EXPECT_TRUE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+    EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
 }
