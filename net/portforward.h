@@ -29,7 +29,7 @@ class PortForward : public QObject {
     static constexpr int kCheckMs = 30 * 1000;
     static constexpr qint64 kClockJumpMs = 20 * 1000;
     // A router's very short lease does not make us spin.
-    static constexpr int kMinRenewMs = 5 * 1000;
+    static constexpr int kMinRenewMs = 2 * 1000;
     static constexpr int kCloseWaitMs = 8000;  // for the removal, at the end
 
     explicit PortForward(std::uint16_t port, QObject* parent = nullptr);

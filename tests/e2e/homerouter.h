@@ -21,6 +21,7 @@ class HomeRouter {
 
     QStringList inHome() const { return {"ip", "netns", "exec", "qhome" + id_}; }
     QStringList inOutside() const { return {"ip", "netns", "exec", "qout" + id_}; }
+    QString routerNamespace() const { return "qrouter" + id_; }
     // What a command run in the home network printed.
     QString runInHome(const QStringList& command) const;
     // The router's port forwardings as nftables holds them.

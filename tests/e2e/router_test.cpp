@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "tests/e2e/homerouter.h"
+#include "tests/e2e/natpmpresponder.h"
 #include "tests/e2e/program.h"
 #include "tests/e2e/xdisplay.h"
 #include "tests/support/eventloop.h"
@@ -204,4 +205,22 @@ TEST_F(RouterTest, NatPmpFindsTheGatewayWhereProcHidesTheRoutingTable) {
         << h.errors().toStdString();
     EXPECT_TRUE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
     EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
+}
+
+TEST_F(RouterTest, ANatPmpRoutersMappedPortZeroIsRefusedAndItsShortLeaseRenewedInTime) {
+    {
+        NatPmpResponder router(home.routerNamespace(), 0, 3600);
+        ASSERT_TRUE(router.ready());
+        Program h("quivelo-host");
+        ASSERT_GE(host(h), 0) << h.errors().toStdString();
+        EXPECT_EQ(outcome(h).toStdString(), kFailed.toStdString()) << "no friend reaches port 0";
+    }
+    NatPmpResponder router(home.routerNamespace(), 7775, 10);
+    ASSERT_TRUE(router.ready());
+    Program h("quivelo-host");
+    ASSERT_GE(host(h), 0) << h.errors().toStdString();
+    ASSERT_EQ(outcome(h), "Friends on the internet join at quivelo://1.2.3.4");
+    // Renewed every five seconds, before each ten-second lease runs out.
+    spin(11000);
+    EXPECT_GE(router.mappings(), 3);
 }
