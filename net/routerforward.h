@@ -63,5 +63,7 @@ bool isIpv4(const std::string& address);
 // machine is directly attached to.
 bool onAttachedNetwork(const std::string& address);
 std::string hostOfUrl(const std::string& url);
+// True when the address is one of this machine's own, loopback aside.
+bool isLocalAddress(const std::string& address);
 
 }  // namespace router

@@ -41,9 +41,9 @@ struct Gateway {
     std::string controlUrl, serviceType, lanAddress;
 
     // Checked before each request: the network may have changed since it was found.
-    bool attached() const {
-        return onAttachedNetwork(hostOfUrl(controlUrl)) && onAttachedNetwork(lanAddress);
-    }
+    bool reachable() const { return onAttachedNetwork(hostOfUrl(controlUrl)); }
+    // And the forwarding must still point here: this machine may have another address now.
+    bool pointsHere() const { return reachable() && isLocalAddress(lanAddress); }
 };
 
 bool findGateway(Gateway& gw) {
@@ -68,7 +68,7 @@ bool findGateway(Gateway& gw) {
         gw.lanAddress.assign(lan, strnlen(lan, sizeof lan));
         FreeUPNPUrls(&urls);
         found = !gw.serviceType.empty() && gw.controlUrl.size() <= kMaxKept &&
-                gw.serviceType.size() <= kMaxKept && gw.attached();
+                gw.serviceType.size() <= kMaxKept && gw.pointsHere();
     }
     freeUPNPDevlist(devices);
     return found;
@@ -120,7 +120,7 @@ Forwarding open(std::uint16_t insidePort, const Forwarding& held, const std::ato
         gw = gatewayOf(held);
     else if (!findGateway(gw))
         return {};
-    if (!gw.attached()) return {};
+    if (!gw.pointsHere()) return {};
     const std::string inside = std::to_string(insidePort);
     // A renewal asks for the port it holds; a new forwarding starts at the game's port.
     const int first = renewal ? held.outsidePort : insidePort;
@@ -158,15 +158,17 @@ Forwarding open(std::uint16_t insidePort, const Forwarding& held, const std::ato
 void close(const Forwarding& f) {
     const Gateway gw = gatewayOf(f);
     const std::string outside = std::to_string(f.outsidePort);
-    // Only an entry the router confirms still points at us.
-    if (!gw.attached() || lookUp(gw, outside, std::to_string(f.insidePort)) != Entry::Ours) return;
+    // Only an entry the router confirms is still the one we made, even when this
+    // machine has since moved to another address.
+    if (!gw.reachable() || lookUp(gw, outside, std::to_string(f.insidePort)) != Entry::Ours) return;
     UPNP_DeletePortMapping(gw.controlUrl.c_str(), gw.serviceType.c_str(), outside.c_str(), "TCP",
                            nullptr);
 }
 
 std::string outsideAddress(const Forwarding& f) {
     const Gateway gw = gatewayOf(f);
-    return gw.attached() ? askOutsideAddress(gw) : std::string();
+    // Empty, as from a router gone, when the forwarding no longer points here.
+    return gw.pointsHere() ? askOutsideAddress(gw) : std::string();
 }
 
 }  // namespace router::upnp

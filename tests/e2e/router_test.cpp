@@ -224,3 +224,19 @@ TEST_F(RouterTest, ANatPmpRoutersMappedPortZeroIsRefusedAndItsShortLeaseRenewedI
     spin(11000);
     EXPECT_GE(router.mappings(), 3);
 }
+
+TEST_F(RouterTest, AHostGivenAnotherAddressIsForwardedThereAndTheOldForwardingGoes) {
+    ASSERT_TRUE(home.startDaemon("upnp"));
+    Program h("quivelo-host");
+    ASSERT_GE(host(h), 0) << h.errors().toStdString();
+    ASSERT_TRUE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+    // The router's DHCP hands the machine another address while the host runs.
+    home.runInHome({"sh", "-c",
+                    "dev=$(ls /sys/class/net | grep qrh) && ip addr del 10.78.0.2/24 dev $dev && "
+                    "ip addr add 10.78.0.5/24 dev $dev && ip route add default via 10.78.0.1"});
+    EXPECT_TRUE(
+        waitUntil([&] { return home.forwardings().contains(rule(7775, "10.78.0.5")); }, 45000))
+        << home.forwardings().toStdString() << h.errors().toStdString();
+    EXPECT_FALSE(home.forwardings().contains(rule(7775))) << "the old one goes";
+    EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
+}
