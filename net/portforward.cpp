@@ -59,10 +59,12 @@ PortForward::PortForward(std::uint16_t port, QObject* parent)
 
 PortForward::~PortForward() {
     disconnect(worker_, nullptr, this, nullptr);
+    // A request under way makes nothing new; one queued step then removes what was
+    // made and ends the loop, so no quit can overtake the removal.
     worker_->stop();
     QMetaObject::invokeMethod(worker_, &RouterWorker::finish, Qt::QueuedConnection);
-    // Else a silent router holds the thread: it reports to nobody now, and it and
-    // its worker delete themselves when it ends.
+    // A silent router may hold the thread past the wait: it reports to nobody now,
+    // and it and its worker delete themselves when it ends.
     if (thread_->wait(kCloseWaitMs)) delete thread_;
 }
 
