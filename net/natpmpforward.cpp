@@ -1,5 +1,6 @@
 // NAT-PMP through libnatpmp, asked of the default gateway only when it lies on a
-// directly attached network. libnatpmp takes answers from the gateway alone.
+// directly attached network. The gateway comes from netlink, not from the
+// library's own look in /proc; libnatpmp takes answers from the gateway alone.
 #include <arpa/inet.h>
 #include <natpmp.h>
 #include <poll.h>
@@ -42,11 +43,11 @@ struct Session {
     natpmp_t n{};
     bool open = false;
     Session() {
-        if (initnatpmp(&n, 0, 0) < 0) return;
-        open = true;
+        const in_addr gw{defaultGateway()};
         char text[INET_ADDRSTRLEN] = {};
-        in_addr gw{n.gateway};
-        if (!::inet_ntop(AF_INET, &gw, text, sizeof text) || !onAttachedNetwork(text)) close();
+        if (!gw.s_addr || !::inet_ntop(AF_INET, &gw, text, sizeof text) || !onAttachedNetwork(text))
+            return;
+        open = initnatpmp(&n, 1, gw.s_addr) >= 0;
     }
     ~Session() { close(); }
     void close() {
@@ -57,20 +58,33 @@ struct Session {
 
 }  // namespace
 
-Forwarding open(std::uint16_t insidePort, const Forwarding& held) {
-    Session s;
+namespace {
+
+// The router's outside address, dotted; false when it does not say.
+bool publicAddress(Session& s, std::string& address) {
     natpmpresp_t r{};
     if (!s.open || sendpublicaddressrequest(&s.n) < 0 || !answer(s.n, r, kAnswerMs) ||
         r.type != NATPMP_RESPTYPE_PUBLICADDRESS)
-        return {};
-    char address[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &r.pnu.publicaddress.addr, address, sizeof address);
+        return false;
+    char text[INET_ADDRSTRLEN] = {};
+    address = ::inet_ntop(AF_INET, &r.pnu.publicaddress.addr, text, sizeof text) ? text : "";
+    return true;
+}
+
+}  // namespace
+
+Forwarding open(std::uint16_t insidePort, const Forwarding& held) {
+    Session s;
+    std::string address;
+    if (!publicAddress(s, address)) return {};
+    natpmpresp_t r{};
     // The router picks another outside port when the one asked for is taken.
     const std::uint16_t wanted = held.made() ? held.outsidePort : insidePort;
     if (sendnewportmappingrequest(&s.n, NATPMP_PROTOCOL_TCP, insidePort, wanted, kLeaseSeconds) <
             0 ||
         !answer(s.n, r, kAnswerMs) || r.type != NATPMP_RESPTYPE_TCPPORTMAPPING ||
-        r.pnu.newportmapping.privateport != insidePort || r.pnu.newportmapping.lifetime == 0)
+        r.pnu.newportmapping.privateport != insidePort || r.pnu.newportmapping.lifetime == 0 ||
+        r.pnu.newportmapping.mappedpublicport == 0)
         return {};
     Forwarding f;
     f.via = Forwarding::Via::NatPmp;
@@ -87,6 +101,12 @@ void close(const Forwarding& f) {
     // A lifetime of 0 removes this machine's forwarding of the inside port.
     if (s.open && sendnewportmappingrequest(&s.n, NATPMP_PROTOCOL_TCP, f.insidePort, 0, 0) >= 0)
         answer(s.n, r, kCloseMs);
+}
+
+std::string outsideAddress(const Forwarding&) {
+    Session s;
+    std::string address;
+    return publicAddress(s, address) ? address : std::string();
 }
 
 }  // namespace router::natpmp

@@ -1,26 +1,47 @@
 #include "net/portforward.h"
 
+#include <QDateTime>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
 
 #include "net/invitationlink.h"
 
 void RouterWorker::open(std::uint16_t port) {
-    const router::Forwarding f = router::open(port, held_);
-    // A renewal that failed keeps the old one, to be removed at the end.
-    if (f.made() || !held_.made()) held_ = f;
+    if (stop_) return;
+    router::Forwarding f = router::open(port, held_, stop_);
+    if (!f.made() && held_.made() && !stop_) {
+        // Whatever is left of the old one goes first, so the new one may take its port.
+        router::close(held_);
+        f = router::open(port, {}, stop_);
+    }
+    // A forwarding that could not be had again keeps the old, to be removed at the end.
+    if (f.made()) held_ = f;
     emit opened(f);
 }
 
-void RouterWorker::close() {
+void RouterWorker::check(std::uint16_t port) {
+    if (stop_ || !held_.made()) return;
+    // A NAT-PMP renewal costs no more than the question, and the address alone would
+    // not tell a restarted router that forgot the forwarding.
+    if (held_.via == router::Forwarding::Via::NatPmp ||
+        router::outsideAddress(held_) != held_.outsideAddress)
+        open(port);
+}
+
+void RouterWorker::finish() {
     router::close(held_);
     held_ = {};
+    QThread::currentThread()->quit();
 }
 
 PortForward::PortForward(std::uint16_t port, QObject* parent)
     : QObject(parent), port_(port), thread_(new QThread), worker_(new RouterWorker) {
     thread_->setObjectName("router");
     worker_->moveToThread(thread_);
+    // Each goes when its work is done, even when the end could not wait for it.
+    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
     connect(worker_, &RouterWorker::opened, this, &PortForward::opened);
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] {
@@ -30,20 +51,21 @@ PortForward::PortForward(std::uint16_t port, QObject* parent)
     });
     renewal_.setSingleShot(true);
     connect(&renewal_, &QTimer::timeout, this, &PortForward::ask);
+    connect(&check_, &QTimer::timeout, this, &PortForward::check);
     thread_->start();
     deadline_.start(kReportMs);
     ask();
 }
 
 PortForward::~PortForward() {
-    // Queued after whatever the worker is doing, so a forwarding made late goes too.
-    QMetaObject::invokeMethod(worker_, &RouterWorker::close, Qt::QueuedConnection);
-    thread_->quit();
-    if (thread_->wait(kCloseWaitMs)) {
-        delete worker_;
-        delete thread_;
-    }
-    // Else a silent router holds the thread; the program is ending, so it is left.
+    disconnect(worker_, nullptr, this, nullptr);
+    // A request under way makes nothing new; one queued step then removes what was
+    // made and ends the loop, so no quit can overtake the removal.
+    worker_->stop();
+    QMetaObject::invokeMethod(worker_, &RouterWorker::finish, Qt::QueuedConnection);
+    // A silent router may hold the thread past the wait: it reports to nobody now,
+    // and it and its worker delete themselves when it ends.
+    if (thread_->wait(kCloseWaitMs)) delete thread_;
 }
 
 void PortForward::ask() {
@@ -51,18 +73,36 @@ void PortForward::ask() {
         worker_, [w = worker_, port = port_] { w->open(port); }, Qt::QueuedConnection);
 }
 
+void PortForward::check() {
+    const qint64 wall = QDateTime::currentMSecsSinceEpoch();
+    const qint64 jump = std::abs((wall - wallAtCheck_) - sinceCheck_.restart());
+    wallAtCheck_ = wall;
+    // After a sleep the lease may have run out, and the outside address changed.
+    if (state_ == State::Lost || jump > kClockJumpMs) {
+        ask();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        worker_, [w = worker_, port = port_] { w->check(port); }, Qt::QueuedConnection);
+}
+
 void PortForward::opened(const router::Forwarding& f) {
     const QString before = report();
     if (f.made()) {
         held_ = f;
         state_ = State::Open;
-        // Halfway through the lease; a router's very short lease does not make us spin.
+        // Halfway through the lease, so even a lease of a minute or two is renewed in time.
         if (f.leaseSeconds > 0) renewal_.start(std::max(f.leaseSeconds * 500, kMinRenewMs));
-    } else if (held_.made()) {
-        renewal_.start(kRetryMs);
-        return;
+    } else if (state_ == State::Open || state_ == State::Lost) {
+        state_ = State::Lost;
+        renewal_.stop();
     } else {
         state_ = State::Failed;
+    }
+    if (held_.made() && !check_.isActive()) {
+        sinceCheck_.start();
+        wallAtCheck_ = QDateTime::currentMSecsSinceEpoch();
+        check_.start(kCheckMs);
     }
     deadline_.stop();
     if (report() != before) emit reported(report());
@@ -80,6 +120,9 @@ QString PortForward::report() const {
             return {};
         case State::Failed:
             return "The router did not open port " + port +
+                   ": friends outside your network may not reach you.";
+        case State::Lost:
+            return "The router stopped forwarding port " + port +
                    ": friends outside your network may not reach you.";
         case State::Open:
             break;

@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 
 #include <QHostAddress>
+#include <QNetworkInterface>
 
 #include "net/lannetworks.h"
 #include "net/routerforward.h"
@@ -47,6 +48,11 @@ bool onAttachedNetwork(const std::string& address) {
     // A fresh look each time: this runs off the window's thread, a few times an hour.
     lan::Networks networks;
     return networks.attached(a);
+}
+
+bool isLocalAddress(const std::string& address) {
+    const QHostAddress a(QString::fromStdString(address));
+    return !a.isNull() && !a.isLoopback() && QNetworkInterface::allAddresses().contains(a);
 }
 
 }  // namespace router

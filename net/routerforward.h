@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -29,20 +30,29 @@ struct Forwarding {
 };
 
 // Makes the forwarding, or renews `held` when it is one; Via::None when no router
-// on a directly attached network would.
-Forwarding open(std::uint16_t insidePort, const Forwarding& held = {});
-// Removes what open made.
+// on a directly attached network would, or when `stop` is set before it is made.
+Forwarding open(std::uint16_t insidePort, const Forwarding& held, const std::atomic<bool>& stop);
+// Removes what open made, when the router confirms the entry is still ours.
 void close(const Forwarding& forwarding);
+// The outside address the router that holds `forwarding` gives now; empty when it
+// does not answer.
+std::string outsideAddress(const Forwarding& forwarding);
 
 namespace upnp {
-Forwarding open(std::uint16_t insidePort, const Forwarding& held);
+Forwarding open(std::uint16_t insidePort, const Forwarding& held, const std::atomic<bool>& stop);
 void close(const Forwarding& forwarding);
+std::string outsideAddress(const Forwarding& forwarding);
 }  // namespace upnp
 
 namespace natpmp {
 Forwarding open(std::uint16_t insidePort, const Forwarding& held);
 void close(const Forwarding& forwarding);
+std::string outsideAddress(const Forwarding& forwarding);
 }  // namespace natpmp
+
+// The IPv4 default gateway of the main routing table, asked of the kernel over
+// netlink, in network byte order; 0 when there is none.
+std::uint32_t defaultGateway();
 
 // True for a dotted IPv4 address that the internet can route to this router: not in
 // the private ranges, the provider's shared range 100.64.0.0/10, loopback,
@@ -53,5 +63,7 @@ bool isIpv4(const std::string& address);
 // machine is directly attached to.
 bool onAttachedNetwork(const std::string& address);
 std::string hostOfUrl(const std::string& url);
+// True when the address is one of this machine's own, loopback aside.
+bool isLocalAddress(const std::string& address);
 
 }  // namespace router

@@ -29,8 +29,9 @@ HomeRouter::~HomeRouter() {
     shell(kScript + " down " + id_);
 }
 
-bool HomeRouter::startDaemon(const QString& mode) {
-    return shell(QString("%1 daemon %2 %3 %4").arg(kScript, id_, dir_.path(), mode)) == 0;
+bool HomeRouter::startDaemon(const QString& mode, const QString& outside) {
+    return shell(QString("%1 daemon %2 %3 %4 %5").arg(kScript, id_, dir_.path(), mode, outside)) ==
+           0;
 }
 
 bool HomeRouter::stopDaemon() {

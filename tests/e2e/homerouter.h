@@ -14,12 +14,14 @@ class HomeRouter {
     ~HomeRouter();
 
     bool ready() const { return ready_; }
-    // Starts the router's daemon: "upnp" (UPnP IGD and NAT-PMP) or "natpmp" (alone).
-    bool startDaemon(const QString& mode = "upnp");
+    // Starts the router's daemon: "upnp" (UPnP IGD and NAT-PMP) or "natpmp" (alone),
+    // declaring `outside` as its outside address.
+    bool startDaemon(const QString& mode = "upnp", const QString& outside = "1.2.3.4");
     bool stopDaemon();
 
     QStringList inHome() const { return {"ip", "netns", "exec", "qhome" + id_}; }
     QStringList inOutside() const { return {"ip", "netns", "exec", "qout" + id_}; }
+    QString routerNamespace() const { return "qrouter" + id_; }
     // What a command run in the home network printed.
     QString runInHome(const QStringList& command) const;
     // The router's port forwardings as nftables holds them.

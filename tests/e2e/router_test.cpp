@@ -2,15 +2,18 @@
 // (miniupnpd) in a home network of the test's own to forward the game port, and a
 // player on the outside machine reaches the table through it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include "tests/e2e/homerouter.h"
+#include "tests/e2e/natpmpresponder.h"
 #include "tests/e2e/program.h"
 #include "tests/e2e/xdisplay.h"
 #include "tests/support/eventloop.h"
 
+using testsupport::spin;
 using testsupport::waitUntil;
 
 namespace {
@@ -21,6 +24,11 @@ const QString kFailed =
 // The router's rule that sends outside port `outside` to the home machine's game port.
 QRegularExpression rule(int outside, const QString& to = "10.78.0.2") {
     return QRegularExpression(QString("dport %1 .*dnat ip to %2:7775").arg(outside).arg(to));
+}
+
+// The host's lines, for what it told the player.
+bool said(Program& h, const QString& line, int withinMs) {
+    return waitUntil([&] { return QString::fromUtf8(h.errors()).contains(line + "\n"); }, withinMs);
 }
 
 }  // namespace
@@ -142,4 +150,93 @@ TEST_F(RouterTest, TheHostingWindowNamesTheOutsideLinkAndAFriendOutsideSitsDown)
     // The window closes as SIGTERM closes it, and the forwarding goes with it.
     quivelo.stop();
     EXPECT_FALSE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+}
+
+TEST_F(RouterTest, AHostStoppedWhileItAsksTheRouterLeavesNoForwardingBehind) {
+    // UPnP's search takes two seconds, and NAT-PMP is asked after it: a second in,
+    // the host is in the middle of its request over either.
+    for (const char* protocol : {"upnp", "natpmp"}) {
+        SCOPED_TRACE(protocol);
+        ASSERT_TRUE(home.startDaemon(protocol));
+        Program h("quivelo-host");
+        h.start({"--forward-port", "--no-announce"}, home.inHome());
+        spin(1000);
+        ASSERT_TRUE(outcome(h).isEmpty()) << "the request ended before the stop";
+        ::kill(pid_t(h.pid()), SIGTERM);
+        ASSERT_TRUE(h.waitForExit(15000));
+        EXPECT_EQ(h.exitCode(), 0) << h.errors().toStdString();
+        EXPECT_FALSE(home.forwardings().contains(QRegularExpression("dport 77\\d\\d ")))
+            << home.forwardings().toStdString();
+        ASSERT_TRUE(home.stopDaemon());
+    }
+}
+
+TEST_F(RouterTest, ARouterRestartedUnderARunningHostIsFoundAgainWithItsNewAddress) {
+    ASSERT_TRUE(home.startDaemon("upnp"));
+    Program h("quivelo-host");
+    ASSERT_GE(host(h), 0) << h.errors().toStdString();
+    ASSERT_EQ(outcome(h), "Friends on the internet join at quivelo://1.2.3.4");
+    // Down long enough for the host's next look at it.
+    ASSERT_TRUE(home.stopDaemon());
+    EXPECT_TRUE(said(h,
+                     "The router stopped forwarding port 7775: friends outside your network may "
+                     "not reach you.",
+                     50000))
+        << h.errors().toStdString();
+    // Back on another control port, and the provider gave it another address.
+    ASSERT_TRUE(home.startDaemon("upnp", "1.2.3.5"));
+    EXPECT_TRUE(said(h, "Friends on the internet join at quivelo://1.2.3.5", 50000))
+        << h.errors().toStdString();
+    EXPECT_TRUE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+    EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
+}
+
+TEST_F(RouterTest, NatPmpFindsTheGatewayWhereProcHidesTheRoutingTable) {
+    // As the packaged service runs it: ProcSubset=pid leaves no /proc/net/route.
+    ASSERT_TRUE(home.startDaemon("natpmp"));
+    Program h("quivelo-host");
+    h.start({"--forward-port", "--no-announce"},
+            home.inHome() + QStringList{"unshare", "-m", "sh", "-c",
+                                        "mount -t proc -o subset=pid proc /proc && "
+                                        "test ! -e /proc/net/route && exec \"$0\" \"$@\""});
+    ASSERT_TRUE(waitUntil([&] { return !outcome(h).isEmpty() || !h.running(); }, 10000))
+        << h.errors().toStdString();
+    EXPECT_EQ(outcome(h).toStdString(), "Friends on the internet join at quivelo://1.2.3.4")
+        << h.errors().toStdString();
+    EXPECT_TRUE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+    EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
+}
+
+TEST_F(RouterTest, ANatPmpRoutersMappedPortZeroIsRefusedAndItsShortLeaseRenewedInTime) {
+    {
+        NatPmpResponder router(home.routerNamespace(), 0, 3600);
+        ASSERT_TRUE(router.ready());
+        Program h("quivelo-host");
+        ASSERT_GE(host(h), 0) << h.errors().toStdString();
+        EXPECT_EQ(outcome(h).toStdString(), kFailed.toStdString()) << "no friend reaches port 0";
+    }
+    NatPmpResponder router(home.routerNamespace(), 7775, 10);
+    ASSERT_TRUE(router.ready());
+    Program h("quivelo-host");
+    ASSERT_GE(host(h), 0) << h.errors().toStdString();
+    ASSERT_EQ(outcome(h), "Friends on the internet join at quivelo://1.2.3.4");
+    // Renewed every five seconds, before each ten-second lease runs out.
+    spin(11000);
+    EXPECT_GE(router.mappings(), 3);
+}
+
+TEST_F(RouterTest, AHostGivenAnotherAddressIsForwardedThereAndTheOldForwardingGoes) {
+    ASSERT_TRUE(home.startDaemon("upnp"));
+    Program h("quivelo-host");
+    ASSERT_GE(host(h), 0) << h.errors().toStdString();
+    ASSERT_TRUE(home.forwardings().contains(rule(7775))) << home.forwardings().toStdString();
+    // The router's DHCP hands the machine another address while the host runs.
+    home.runInHome({"sh", "-c",
+                    "dev=$(ls /sys/class/net | grep qrh) && ip addr del 10.78.0.2/24 dev $dev && "
+                    "ip addr add 10.78.0.5/24 dev $dev && ip route add default via 10.78.0.1"});
+    EXPECT_TRUE(
+        waitUntil([&] { return home.forwardings().contains(rule(7775, "10.78.0.5")); }, 45000))
+        << home.forwardings().toStdString() << h.errors().toStdString();
+    EXPECT_FALSE(home.forwardings().contains(rule(7775))) << "the old one goes";
+    EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
 }
