@@ -88,6 +88,10 @@ void DiceBoard::StartTeamGame1Click() {
     requestStart("t");
 }
 
+void DiceBoard::showThrows() {
+    w_.control<QLabel>("label_round")->setText(QString("Throws: %1").arg(throws_));
+}
+
 void DiceBoard::startthegame(const QByteArray& data) {
     Fields f(Msg::startgameAnnouncement, data);
     const int seat = f.number(0);
@@ -95,7 +99,7 @@ void DiceBoard::startthegame(const QByteArray& data) {
     w_.state().teamgame = f.raw(1) == "t";
     w_.state().gameover = false;
     w_.turnMarks().startGame(w_.state().teamgame);
-    w_.control<QLabel>("label_round")->setText("Throws: 0");
+    showThrows();
     w_.control<QWidget>("panel_winner")->hide();
     w_.seating().clearall();
     w_.addlinetochat(
@@ -120,7 +124,7 @@ void DiceBoard::getnextplayer(const QByteArray& data) {
     w_.turnMarks().showMover(seat);
     if (seat == st.myseat) {
         ++throws_;
-        w_.control<QLabel>("label_round")->setText(QString("Throws: %1").arg(throws_));
+        showThrows();
     }
     // Names, not seats, decide: a player whose turn the host plays still sees his turn.
     const bool mine = ownTurn();
@@ -133,6 +137,13 @@ void DiceBoard::getnextplayer(const QByteArray& data) {
         QApplication::alert(&w_);
         w_.sounds().playsounds("yourturn");
     }
+}
+
+void DiceBoard::throwcount(const QByteArray& data) {
+    Fields f(Msg::throwcount, data);
+    if (f.number(0) != w_.state().myseat) return;
+    throws_ = qMax(0, f.number(1));
+    showThrows();
 }
 
 void DiceBoard::button_throwdartsClick() {

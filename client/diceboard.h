@@ -21,6 +21,8 @@ class DiceBoard {
     void StartTeamGame1Click();
     void startthegame(const QByteArray& data);
     void getnextplayer(const QByteArray& data);
+    // CMD_throwcount: the player is back in a seat that has had turns in this game.
+    void throwcount(const QByteArray& data);
     void button_throwdartsClick();
     void button_autoplaceClick();
     void loaddice(const QByteArray& data);
@@ -43,6 +45,7 @@ class DiceBoard {
     bool ownTurn() const;
     // What a screen reader says for the four slots of a dart: each die and the total.
     void describeDart(int dart);
+    void showThrows();
 
     Tchat& w_;
     std::unique_ptr<BoardKeys> keys_;
