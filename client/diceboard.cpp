@@ -88,6 +88,16 @@ void DiceBoard::StartTeamGame1Click() {
     requestStart("t");
 }
 
+bool DiceBoard::startsBySpace() const {
+    const ClientState& st = w_.state();
+    if (!st.solo || !st.ishost || !st.loggedin || st.myseat != 1 || st.gameon) return false;
+    for (int seat = 2; seat <= 4; ++seat) {
+        const QString name = caption(seat);
+        if (name != "<Waiting>" && !(seat == 2 && name == "Vuzi")) return false;
+    }
+    return true;
+}
+
 void DiceBoard::showThrows() {
     w_.control<QLabel>("label_round")->setText(QString("Throws: %1").arg(throws_));
 }
@@ -98,6 +108,7 @@ void DiceBoard::startthegame(const QByteArray& data) {
     throws_ = 0;
     w_.state().teamgame = f.raw(1) == "t";
     w_.state().gameover = false;
+    w_.state().gameon = true;
     w_.turnMarks().startGame(w_.state().teamgame);
     showThrows();
     w_.control<QWidget>("panel_winner")->hide();
@@ -121,6 +132,7 @@ void DiceBoard::getnextplayer(const QByteArray& data) {
     cleardarts();  // a new turn starts with empty darts
     ClientState& st = w_.state();
     st.turnseat = seat;
+    st.gameon = true;  // a newcomer learns of a running game here
     w_.turnMarks().showMover(seat);
     if (seat == st.myseat) {
         ++throws_;

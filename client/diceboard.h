@@ -19,6 +19,8 @@ class DiceBoard {
 
     void StartGame1Click();
     void StartTeamGame1Click();
+    // Space starts a solo game while none runs and nobody but Vuzi sits with the player.
+    bool startsBySpace() const;
     void startthegame(const QByteArray& data);
     void getnextplayer(const QByteArray& data);
     // CMD_throwcount: the player is back in a seat that has had turns in this game.

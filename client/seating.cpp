@@ -75,6 +75,10 @@ void Seating::newplayerinfo(const QByteArray& data) {
         st.myname = name;
         notice("You are Connected.");
         w_.settings().loadinifile();
+        // Nothing else on the screen says that the game waits for the player.
+        if (st.solo && !st.gameon)
+            w_.addlinetochat("Press Space or choose File > Start Game to begin.",
+                             Tchat::startColour());
     } else {
         notice(name + " is Connected.");
     }

@@ -1,5 +1,5 @@
 // A whole solo game against Vuzi played with key presses alone in the real window on
-// a private X server: the menu by Alt+F, each turn by Space, the arrows, Enter and A.
+// a private X server: the start and each turn by Space, the arrows, Enter and A.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -29,9 +29,11 @@ TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
     ASSERT_TRUE(x.focus(window));
     auto log = [&] { return QString::fromUtf8(quivelo.errors()); };
     auto won = [&] { return log().contains(" Won the Game!"); };
-    ASSERT_TRUE(waitUntil([&] { return log().contains("You are Connected."); }, 10000));
+    const QString hint = "Press Space or choose File > Start Game to begin.";
+    ASSERT_TRUE(waitUntil([&] { return log().contains(hint); }, 10000)) << log().toStdString();
+    EXPECT_GT(log().indexOf(hint), log().indexOf("Loading Solo Game..Please wait."));
 
-    x.keys({"alt+f", "Return"});  // File, Start Game
+    x.keys({"space"});
     ASSERT_TRUE(waitUntil([&] { return log().contains("You has started a game."); }, 5000))
         << log().toStdString();
     // Whoever moves first, the keys do nothing until the player's turn, then play it:
