@@ -4,19 +4,10 @@
 
 #include "client/messagequeue.h"
 #include "client/tchat.h"
+#include "net/farewell.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
 #include "platform/messagebox.h"
-
-namespace {
-
-QString farewell(const QByteArray& reason) {
-    if (reason == "removed") return "The host removed you from the game.";
-    if (reason == "barred") return "The host removed you from this table.";
-    return "The host has closed the game.";
-}
-
-}  // namespace
 
 ConnectionWatch::ConnectionWatch(Tchat& window) : w_(window), liveness_(window) {
     connectTimer_.setSingleShot(true);
@@ -53,9 +44,8 @@ void ConnectionWatch::sockInfo(TSock*, TSocketInfo info, const QString& text) {
     } else if (text == "Socket Closed" && established_) {
         established_ = false;
         // What the host sent before it closed (its goodbye among it) is handled first.
-        w_.queue().endOfConnection([this] {
-            end(goodbye_.isEmpty() ? QString("The connection to the host was lost.") : goodbye_);
-        });
+        w_.queue().endOfConnection(
+            [this] { end(goodbye_.isEmpty() ? QString(farewell::kLost) : goodbye_); });
     }
 }
 
@@ -73,7 +63,7 @@ void ConnectionWatch::giveUp(const QString& why) {
 }
 
 void ConnectionWatch::goodbye(const QByteArray& data) {
-    goodbye_ = farewell(protocol::Fields(protocol::Msg::goodbye, data).raw(0));
+    goodbye_ = farewell::forReason(protocol::Fields(protocol::Msg::goodbye, data).raw(0));
 }
 
 void ConnectionWatch::end(const QString& text) {

@@ -12,6 +12,7 @@
 #include "client/tspylist.h"
 #include "client/turnmarks.h"
 #include "client/windows.h"
+#include "net/farewell.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
 
@@ -133,7 +134,7 @@ void Seating::loadboard(const QByteArray& data) {
 }
 
 void Seating::full() {
-    w_.connection().end("Game is full");
+    w_.connection().end(farewell::kFull);
 }
 
 void Seating::havewrongversion(const QByteArray& data) {
