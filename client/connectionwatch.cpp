@@ -5,6 +5,7 @@
 #include "client/messagequeue.h"
 #include "client/tchat.h"
 #include "net/farewell.h"
+#include "net/invitationlink.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
 #include "platform/messagebox.h"
@@ -58,7 +59,11 @@ void ConnectionWatch::giveUp(const QString& why) {
     connectTimer_.stop();
     notConnected();
     w_.sock->Close();
-    w_.addlinetochat(why.arg(w_.state().hostaddress), Tchat::systemColour());
+    // The table as a link would name it: its port only when that is not the game's own.
+    // Of several addresses tried in turn, the first is the one the player chose.
+    const InvitationLink table{w_.state().hostaddress.section(',', 0, 0).toStdString(),
+                               std::uint16_t(w_.sock->PortName().toUInt())};
+    w_.addlinetochat(why.arg(QString::fromStdString(table.place())), Tchat::systemColour());
     w_.addlinetochat("File > Join a Game… tries again.", Tchat::systemColour());
 }
 
