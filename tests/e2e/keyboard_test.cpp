@@ -1,8 +1,10 @@
 // A whole solo game against Vuzi played with key presses alone in the real window on
-// a private X server: the start and each turn by Space, the arrows, Enter and A.
+// a private X server: the start and each turn by Space, the arrows, Enter and A; on a
+// machine without sound.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include "tests/e2e/program.h"
 #include "tests/e2e/xdisplay.h"
@@ -19,6 +21,7 @@ TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
     quivelo.setEnvironment("QT_QPA_PLATFORM", "xcb");
     quivelo.setEnvironment("DISPLAY", x.name());
     quivelo.setEnvironment("QUIVELO_CHAT_LOG", "1");
+    quivelo.setEnvironment("PULSE_SERVER", "unix:/nonexistent/quivelo-test");  // no audio device
     quivelo.setEnvironment("LSAN_OPTIONS",
                            "suppressions=" QUIVELO_SOURCE_DIR "/tests/fuzz/lsan.supp");
     quivelo.start({});
@@ -50,4 +53,7 @@ TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
     ASSERT_TRUE(won()) << log().toStdString();
     EXPECT_GE(turns, 3) << "the player's own turns were played";
     quivelo.stop();
+    const QStringList complaints =
+        log().split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!chat )"));
+    EXPECT_LE(complaints.size(), 1) << "no sound says so once: " << log().toStdString();
 }
