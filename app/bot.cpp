@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "net/farewell.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
 
@@ -12,6 +13,8 @@ namespace {
 constexpr int kTickMs = 1;
 // However many addresses a name has and however silent they are, as in the window.
 constexpr int kConnectLimitMs = 10000;
+// Queued when the connection closes; received lines are cut at this byte, so none is it.
+const QByteArray kEndMarker(1, char(0xFF));
 }  // namespace
 
 Bot::Bot(Options options, std::FILE* out)
@@ -51,7 +54,7 @@ void Bot::run() {
         else if (kind == TSocketInfo::siError && !sock_->Connected())
             end(CannotConnect, cannotConnect(text));
         else if (text == "Socket Closed")
-            end(ConnectionLost, "lost the connection to the host");
+            queue_.push(kEndMarker);  // after what the host said before it closed
     };
     try {
         sock_->Open();
@@ -83,6 +86,10 @@ QString Bot::seatName(int seat) const {
 
 void Bot::handle(const QByteArray& line) {
     if (outcome_ != Running) return;
+    if (line == kEndMarker) {
+        end(ConnectionLost, goodbye_.isEmpty() ? QString(farewell::kLost) : goodbye_);
+        return;
+    }
     const protocol::Split parts = protocol::split(line);
     const protocol::MessageDef* def =
         protocol::find(parts.command, protocol::Direction::HostToClient);
@@ -102,7 +109,10 @@ void Bot::handle(const QByteArray& line) {
                 print("seat key: " + f.text(1));
                 break;
             case Msg::full:
-                end(GameFull, "the game is full");
+                end(GameFull, farewell::kFull);
+                break;
+            case Msg::goodbye:
+                goodbye_ = farewell::forReason(f.raw(0));
                 break;
             case Msg::newplayerinfo:
             case Msg::existingplayers: {

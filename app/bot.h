@@ -52,6 +52,7 @@ class Bot : public QObject {
     bool thrown_ = false;
     bool rolledUnfinished_ = false;  // dice rolled in a turn not yet ended
     int gamesPlayed_ = 0;
+    QString goodbye_;  // why the host said it closes the connection
     Outcome outcome_ = Running;
     std::array<QString, 10> names_;
 };

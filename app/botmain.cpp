@@ -1,13 +1,46 @@
 // A computer player that joins a host as a client:
-//   quivelo-bot [--host ADDR] [--port N] [--name NAME] [--start n|t] [--games K] [--seat-key KEY]
+//   quivelo-bot [--host ADDR] [--port N] [--name NAME] [--start n|t] [--games K]
+//               [--seat-key KEY | --seat-key-file FILE]
 // or lists the tables on the local network: quivelo-bot --find [--seconds N]
 #include <QCommandLineParser>
+#include <QFile>
 #include <cstdio>
+#include <optional>
 
 #include "app/bot.h"
 #include "app/commandline.h"
 #include "app/findtables.h"
 #include "platform/coreapplication.h"
+
+namespace {
+
+constexpr qint64 kMaxKeyFile = 4096;  // a key is 32 characters; a line or two of slack
+
+// The seat key of --seat-key or --seat-key-file (a key on the command line shows in
+// every process list); nothing, after saying why, when the two clash or the file
+// holds none.
+std::optional<QByteArray> seatKey(const QCommandLineParser& options) {
+    if (!options.isSet("seat-key-file")) return options.value("seat-key").toLatin1();
+    if (options.isSet("seat-key")) {
+        std::fprintf(stderr, "quivelo-bot: give --seat-key or --seat-key-file, not both\n");
+        return std::nullopt;
+    }
+    const QString path = options.value("seat-key-file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "quivelo-bot: cannot read %s: %s\n", qPrintable(path),
+                     qPrintable(file.errorString()));
+        return std::nullopt;
+    }
+    const QByteArray key = file.read(kMaxKeyFile).trimmed();
+    if (key.isEmpty() || key.contains('\n')) {
+        std::fprintf(stderr, "quivelo-bot: %s holds no seat key\n", qPrintable(path));
+        return std::nullopt;
+    }
+    return key;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::CoreApplication app(argc, argv);
@@ -21,8 +54,10 @@ int main(int argc, char** argv) {
     options.addOption({"games", "How many games to play.", "K", "1"});
     options.addOption({"seat-key",
                        "Come back to the seat that an earlier connection was given this key "
-                       "for (printed as \"seat key: KEY\").",
+                       "for (printed as \"seat key: KEY\"). Other users see it in the "
+                       "process list; --seat-key-file does not show it.",
                        "KEY"});
+    options.addOption({"seat-key-file", "The same, with the key read from FILE.", "FILE"});
     options.addOption({"find",
                        "List the tables on the local network instead, one a line, tab-separated: "
                        "ADDRESS:PORT, the hosting player's name, n/4 players, watchers, "
@@ -50,7 +85,9 @@ int main(int argc, char** argv) {
     const uint port = options.value("port").toUInt(&portOk);
     o.games = options.value("games").toInt(&gamesOk);
     o.start = options.value("start").toLatin1();
-    o.seatKey = options.value("seat-key").toLatin1();
+    const std::optional<QByteArray> key = seatKey(options);
+    if (!key) return 2;
+    o.seatKey = *key;
     if (!portOk || port == 0 || port > 65535 || !gamesOk || o.games < 1 ||
         !(o.start.isEmpty() || o.start == "n" || o.start == "t")) {
         std::fprintf(stderr, "quivelo-bot: bad options; see --help\n");

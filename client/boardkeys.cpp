@@ -38,7 +38,10 @@ bool BoardKeys::boardKey(int key) {
     auto shown = [this](const char* name) { return !w_.control<QWidget>(name)->isHidden(); };
     switch (key) {
         case Qt::Key_Space:
-            if (shown("button_throwdarts")) dice_.button_throwdartsClick();
+            if (shown("button_throwdarts"))
+                dice_.button_throwdartsClick();
+            else if (dice_.startsBySpace())
+                dice_.StartGame1Click();
             return true;
         case Qt::Key_A:
             if (shown("button_autoplace")) dice_.button_autoplaceClick();

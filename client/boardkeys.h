@@ -7,10 +7,10 @@ class DiceBoard;
 class QWidget;
 class Tchat;
 
-// A turn played from the keyboard while the dice board has the focus: Space throws,
-// A places the rest automatically, Left and Right choose a die (drawn framed) and
-// Enter places it as a click on it would. The chat input keeps every key it takes;
-// Escape there gives the focus back to the board.
+// A turn played from the keyboard while the dice board has the focus: Space throws
+// (and starts a solo game while none runs), A places the rest automatically, Left and Right choose
+// a die (drawn framed) and Enter places it as a click on it would. The chat input keeps every key
+// it takes; Escape there gives the focus back to the board.
 class BoardKeys : public QObject {
   public:
     BoardKeys(Tchat& window, DiceBoard& board);

@@ -16,6 +16,8 @@ struct ClientState {
     int turnseat = 0;       // the seat named by the last turn change
     bool teamgame = false;  // the last game started was a team game
     bool gameover = false;  // the last game has a winner
+    bool gameon = false;    // a game runs: started or joined, and no winner yet
+    bool solo = false;      // started without arguments: the player and Vuzi
     // Marks per seat (index seat - 1) and score-card column (15..20 and the bull).
     std::array<std::array<int, 7>, 4> cardmarks{};
 };

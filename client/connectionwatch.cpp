@@ -4,19 +4,11 @@
 
 #include "client/messagequeue.h"
 #include "client/tchat.h"
+#include "net/farewell.h"
+#include "net/invitationlink.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
 #include "platform/messagebox.h"
-
-namespace {
-
-QString farewell(const QByteArray& reason) {
-    if (reason == "removed") return "The host removed you from the game.";
-    if (reason == "barred") return "The host removed you from this table.";
-    return "The host has closed the game.";
-}
-
-}  // namespace
 
 ConnectionWatch::ConnectionWatch(Tchat& window) : w_(window), liveness_(window) {
     connectTimer_.setSingleShot(true);
@@ -53,9 +45,8 @@ void ConnectionWatch::sockInfo(TSock*, TSocketInfo info, const QString& text) {
     } else if (text == "Socket Closed" && established_) {
         established_ = false;
         // What the host sent before it closed (its goodbye among it) is handled first.
-        w_.queue().endOfConnection([this] {
-            end(goodbye_.isEmpty() ? QString("The connection to the host was lost.") : goodbye_);
-        });
+        w_.queue().endOfConnection(
+            [this] { end(goodbye_.isEmpty() ? QString(farewell::kLost) : goodbye_); });
     }
 }
 
@@ -68,12 +59,16 @@ void ConnectionWatch::giveUp(const QString& why) {
     connectTimer_.stop();
     notConnected();
     w_.sock->Close();
-    w_.addlinetochat(why.arg(w_.state().hostaddress), Tchat::systemColour());
+    // The table as a link would name it: its port only when that is not the game's own.
+    // Of several addresses tried in turn, the first is the one the player chose.
+    const InvitationLink table{w_.state().hostaddress.section(',', 0, 0).toStdString(),
+                               std::uint16_t(w_.sock->PortName().toUInt())};
+    w_.addlinetochat(why.arg(QString::fromStdString(table.place())), Tchat::systemColour());
     w_.addlinetochat("File > Join a Game… tries again.", Tchat::systemColour());
 }
 
 void ConnectionWatch::goodbye(const QByteArray& data) {
-    goodbye_ = farewell(protocol::Fields(protocol::Msg::goodbye, data).raw(0));
+    goodbye_ = farewell::forReason(protocol::Fields(protocol::Msg::goodbye, data).raw(0));
 }
 
 void ConnectionWatch::end(const QString& text) {

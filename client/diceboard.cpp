@@ -88,14 +88,29 @@ void DiceBoard::StartTeamGame1Click() {
     requestStart("t");
 }
 
+bool DiceBoard::startsBySpace() const {
+    const ClientState& st = w_.state();
+    if (!st.solo || !st.ishost || !st.loggedin || st.myseat != 1 || st.gameon) return false;
+    for (int seat = 2; seat <= 4; ++seat) {
+        const QString name = caption(seat);
+        if (name != "<Waiting>" && !(seat == 2 && name == "Vuzi")) return false;
+    }
+    return true;
+}
+
+void DiceBoard::showThrows() {
+    w_.control<QLabel>("label_round")->setText(QString("Throws: %1").arg(throws_));
+}
+
 void DiceBoard::startthegame(const QByteArray& data) {
     Fields f(Msg::startgameAnnouncement, data);
     const int seat = f.number(0);
     throws_ = 0;
     w_.state().teamgame = f.raw(1) == "t";
     w_.state().gameover = false;
+    w_.state().gameon = true;
     w_.turnMarks().startGame(w_.state().teamgame);
-    w_.control<QLabel>("label_round")->setText("Throws: 0");
+    showThrows();
     w_.control<QWidget>("panel_winner")->hide();
     w_.seating().clearall();
     w_.addlinetochat(
@@ -117,10 +132,11 @@ void DiceBoard::getnextplayer(const QByteArray& data) {
     cleardarts();  // a new turn starts with empty darts
     ClientState& st = w_.state();
     st.turnseat = seat;
+    st.gameon = true;  // a newcomer learns of a running game here
     w_.turnMarks().showMover(seat);
     if (seat == st.myseat) {
         ++throws_;
-        w_.control<QLabel>("label_round")->setText(QString("Throws: %1").arg(throws_));
+        showThrows();
     }
     // Names, not seats, decide: a player whose turn the host plays still sees his turn.
     const bool mine = ownTurn();
@@ -133,6 +149,13 @@ void DiceBoard::getnextplayer(const QByteArray& data) {
         QApplication::alert(&w_);
         w_.sounds().playsounds("yourturn");
     }
+}
+
+void DiceBoard::throwcount(const QByteArray& data) {
+    Fields f(Msg::throwcount, data);
+    if (f.number(0) != w_.state().myseat) return;
+    throws_ = qMax(0, f.number(1));
+    showThrows();
 }
 
 void DiceBoard::button_throwdartsClick() {

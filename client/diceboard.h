@@ -19,8 +19,12 @@ class DiceBoard {
 
     void StartGame1Click();
     void StartTeamGame1Click();
+    // Space starts a solo game while none runs and nobody but Vuzi sits with the player.
+    bool startsBySpace() const;
     void startthegame(const QByteArray& data);
     void getnextplayer(const QByteArray& data);
+    // CMD_throwcount: the player is back in a seat that has had turns in this game.
+    void throwcount(const QByteArray& data);
     void button_throwdartsClick();
     void button_autoplaceClick();
     void loaddice(const QByteArray& data);
@@ -43,6 +47,7 @@ class DiceBoard {
     bool ownTurn() const;
     // What a screen reader says for the four slots of a dart: each die and the total.
     void describeDart(int dart);
+    void showThrows();
 
     Tchat& w_;
     std::unique_ptr<BoardKeys> keys_;

@@ -37,4 +37,5 @@ void registerDispatchTable(Tchat& w, ClientQueue& q) {
     q.addHandler("CMD_iamhere", [&](const QByteArray&) { w.connection().liveness().answered(); });
     q.addHandler("CMD_seatkey", [&](const QByteArray& d) { seating.seatkey(d); });
     q.addHandler("CMD_winningseats", [&](const QByteArray& d) { cards.winningseats(d); });
+    q.addHandler("CMD_throwcount", [&](const QByteArray& d) { board.throwcount(d); });
 }

@@ -177,14 +177,19 @@ void HostJoinDialog::showRole() {
 
 QStringList HostJoinDialog::arguments() const {
     const bool hosting = hostChoice->isChecked();
-    return {nameEdit->text().trimmed(),
-            hosting ? QStringLiteral("127.0.0.1") : addressEdit->text().trimmed(),
+    QString address = addressEdit->text().trimmed();
+    // The chosen table, unless the player typed over it, is tried at all its addresses.
+    if (!foundAddresses_.isEmpty() && foundAddresses_.section(',', 0, 0) == address)
+        address = foundAddresses_;
+    return {nameEdit->text().trimmed(), hosting ? QStringLiteral("127.0.0.1") : address,
             hosting ? QStringLiteral("true") : QStringLiteral("false")};
 }
 
-void HostJoinDialog::joinFound(const QString& address) {
+void HostJoinDialog::joinFound(const QString& addresses) {
     joinChoice->setChecked(true);
-    addressEdit->setText(address);
+    // The field, and the next offer of it, show the row's own address.
+    foundAddresses_ = addresses;
+    addressEdit->setText(addresses.section(',', 0, 0));
     confirm();
 }
 

@@ -51,6 +51,8 @@ class HostJoinDialog : public QDialog {
     void joinFound(const QString& address);
 
     const PortForward* forward_ = nullptr;
+    // Every address of the table last chosen from the list, tried in turn by the join.
+    QString foundAddresses_;
 };
 
 // Whether a game hosted for others asks the home router to forward its port; the

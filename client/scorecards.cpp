@@ -163,6 +163,7 @@ void ScoreCards::winner(const QByteArray& data) {
     w_.control<QWidget>("button_throwdarts")->hide();
     w_.turnMarks().showWinners(seats);
     w_.state().gameover = true;
+    w_.state().gameon = false;
     w_.control<QLabel>("label_turn")->setText("Game over.");
     const bool team = named ? seats.size() > 1 : names.contains(" and ");
     w_.addlinetochat(names + (team ? " have Won the Game!" : " has Won the Game!"),

@@ -12,6 +12,7 @@
 #include "client/tspylist.h"
 #include "client/turnmarks.h"
 #include "client/windows.h"
+#include "net/farewell.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
 
@@ -75,6 +76,10 @@ void Seating::newplayerinfo(const QByteArray& data) {
         st.myname = name;
         notice("You are Connected.");
         w_.settings().loadinifile();
+        // Nothing else on the screen says that the game waits for the player.
+        if (st.solo && !st.gameon)
+            w_.addlinetochat("Press Space or choose File > Start Game to begin.",
+                             Tchat::startColour());
     } else {
         notice(name + " is Connected.");
     }
@@ -129,7 +134,7 @@ void Seating::loadboard(const QByteArray& data) {
 }
 
 void Seating::full() {
-    w_.connection().end("Game is full");
+    w_.connection().end(farewell::kFull);
 }
 
 void Seating::havewrongversion(const QByteArray& data) {

@@ -37,6 +37,7 @@ void Startup::processparams() {
         }
         st.hostaddress = "127.0.0.1";
         st.myname = "You";
+        st.solo = true;
         hostpress();
         return;
     }

@@ -13,6 +13,7 @@ struct tplayer : rules::Card {
     bool connected = false;  // a client connection occupies the seat
     TSock* sock = nullptr;   // that connection; its tag holds the seat number
     int placed = 0;          // dice placed in the current turn
+    int turnsPlayed = 0;     // turns the seat has had in the current game
     bool justwatching = false;
     int partner = 0;
     bool mustthrow = false;  // the current turn has not been thrown yet

@@ -40,8 +40,10 @@ QString TurnFlow::seatName(int seat) const {
 
 void TurnFlow::startgame(int seat, const QByteArray& flag) {
     rules::clearit1(table());
-    for (int s = 1; s <= kPlayerSeats; ++s)
+    for (int s = 1; s <= kPlayerSeats; ++s) {
         players[s].justwatching = false;
+        players[s].turnsPlayed = 0;
+    }
     bool everyone = true;
     for (int s = 1; s <= kPlayerSeats; ++s)
         everyone = everyone && players[s].connected;
@@ -63,6 +65,7 @@ void TurnFlow::findplayer() {
     tplayer& p = players[currentplayer_];
     p.placed = 0;
     p.mustthrow = true;
+    ++p.turnsPlayed;
     out.toAll(protocol::build(Msg::nextplayer, {currentplayer_}));
     if (isAutomatic(currentplayer_))
         startComputerTurn();
@@ -189,10 +192,14 @@ void TurnFlow::seatLeft(int seat) {
 void TurnFlow::catchUp(int seat) {
     if (!gameon_) return;
     out.toSeat(seat, protocol::build(Msg::nextplayer, {currentplayer_}));
-    if (players[currentplayer_].mustthrow) return;
-    out.toSeat(seat, rollMessage());
-    for (const QByteArray& placement : placements_)
-        out.toSeat(seat, placement);
+    if (!players[currentplayer_].mustthrow) {
+        out.toSeat(seat, rollMessage());
+        for (const QByteArray& placement : placements_)
+            out.toSeat(seat, placement);
+    }
+    // After the turn change, which a client counts as one more turn of his own.
+    if (seat <= kPlayerSeats)
+        out.toSeat(seat, protocol::build(Msg::throwcount, {seat, players[seat].turnsPlayed}));
 }
 
 void TurnFlow::computerplayTimer() {

@@ -89,6 +89,7 @@ const std::vector<MessageDef> kMessages = {
     {Msg::seatkey, "CMD_seatkey", HostToClient, {kSeat, {"key", FieldKind::Token}}},
     {Msg::comeback, "CMD_comeback", ClientToHost, {kSeat, {"key", FieldKind::Token}}},
     {Msg::winningseats, "CMD_winningseats", HostToClient, {{"seats", FieldKind::Text}}},
+    {Msg::throwcount, "CMD_throwcount", HostToClient, {kSeat, {"turns", FieldKind::Number}}},
 };
 
 QByteArray valueBytes(const Value& v) {

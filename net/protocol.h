@@ -66,6 +66,8 @@ enum class Msg {
     comeback,
     // Added: the seats of the winners, just before the winner text.
     winningseats,
+    // Added: how many turns a seat has had in the running game, for a player back in it.
+    throwcount,
 };
 
 struct MessageDef {

@@ -1,15 +1,34 @@
 #include "platform/soundplayer.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
+#include <cstdio>
 
 namespace platform {
 
 namespace {
+
 SoundPlayer::Sink& sink() {
     static SoundPlayer::Sink s;
     return s;
 }
+
+// Asked once. Without an output device the sound service complains as it starts and
+// every sound effect once more; the player reads one line of ours instead.
+bool haveOutput() {
+    static const bool have = [] {
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        const bool found = !QMediaDevices::audioOutputs().isEmpty();
+        qInstallMessageHandler(previous);
+        if (!found) std::fprintf(stderr, "quivelo: no audio device found; playing no sounds\n");
+        return found;
+    }();
+    return have;
+}
+
 }  // namespace
 
 void SoundPlayer::setSink(Sink s) {
@@ -33,6 +52,7 @@ void SoundPlayer::play(const QString& name) {
         sink()(key);
         return;
     }
+    if (!haveOutput()) return;
     QSoundEffect*& effect = effects_[key];
     if (!effect) {
         effect = new QSoundEffect;

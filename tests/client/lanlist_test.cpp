@@ -21,6 +21,7 @@
 #include "net/lanannouncer.h"
 #include "net/landatagram.h"
 #include "net/lantables.h"
+#include "platform/inifile.h"
 #include "platform/loginname.h"
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
@@ -212,6 +213,9 @@ TEST_F(LanListTest, ATableHeardAtSeveralAddressesIsOneRowJoinedAtTheFirstThatAns
     const QStringList arguments = dialog.arguments();
     EXPECT_TRUE(arguments[1].startsWith("quivelo://10.77.5.9:7777,quivelo://10.77.5.1:7777,"))
         << arguments[1].toStdString();
+    EXPECT_EQ(dialog.addressEdit->text(), "quivelo://10.77.5.9:7777") << "not the whole list";
+    EXPECT_EQ(platform::settingsFile().readString("Quivelo", "Lasthost", ""),
+              "quivelo://10.77.5.9:7777");
     createWindows(arguments);
     w().show();
     EXPECT_TRUE(waitUntil([&] { return server.player(1).name == "Ben"; }, 5000));

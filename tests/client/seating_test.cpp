@@ -44,8 +44,10 @@ TEST_F(FakeHostTest, AHostThatMovesAReturningPlayerAsksAgainAndIsAnswered) {
     EXPECT_EQ(state().myseat, 3);
     EXPECT_EQ(text("label_playername3"), "Ann");
     EXPECT_TRUE(set->windows.spylist->entries().isEmpty()) << "never listed as a spy";
-    hostSendsAll({"CMD_nextplayer+3"});
+    // The host tells him how many turns the seat has had, his own told last.
+    hostSendsAll({"CMD_nextplayer+3", "CMD_throwcount+3+4", "CMD_throwcount+1+9"});
     EXPECT_EQ(text("label_turn"), "Your Turn.");
+    EXPECT_EQ(text("label_round"), "Throws: 4");
 }
 
 TEST_F(FakeHostTest, DeparturesPutBackVuziOrWaiting) {

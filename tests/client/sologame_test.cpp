@@ -59,6 +59,10 @@ TEST_F(SoloTest, AnotherClientSeesTheSameBoard) {
     ASSERT_EQ(other.waitFor("CMD_sendlogininfo"), "CMD_sendlogininfo+2");
     other.send("CMD_logininfo+2+2.0.10+Bob");
     ASSERT_TRUE(waitUntil([&] { return text("label_playername2") == "Bob"; }));
+    // Space starts a game only while the player and Vuzi are alone at the table.
+    QTest::keyClick(w().control<QWidget>("panel_diceboard"), Qt::Key_Space);
+    for (const QByteArray& m : other.takeNew(200))
+        EXPECT_FALSE(m.startsWith("CMD_startgame"));
     w().StartGame1->trigger();
     const QByteArray first = other.waitFor("CMD_nextplayer+");
     if (first == "CMD_nextplayer+2") {

@@ -54,6 +54,12 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesUnknownOptions) {
     EXPECT_EQ(run("quivelo", {"-style", "fusion", "--version"}).out, "quivelo 2.0.10\n");
 }
 
+TEST(CommandLine, TheBotTakesItsSeatKeyFromTheCommandLineOrAFileNotBoth) {
+    const Outcome both = run("quivelo-bot", {"--seat-key", "ab12", "--seat-key-file", "/dev/null"});
+    EXPECT_EQ(both.code, 2);
+    EXPECT_TRUE(both.err.contains("not both")) << both.err.toStdString();
+}
+
 TEST(CommandLine, TheHostAndTheBotNeedNoDesktopLibrary) {
     for (const char* program : {"quivelo-host", "quivelo-bot"}) {
         QProcess ldd;

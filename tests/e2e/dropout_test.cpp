@@ -2,6 +2,8 @@
 // quivelo-bot: one comes back to his seat, one vanishes without a close.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "tests/e2e/program.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/peer.h"
@@ -35,10 +37,17 @@ TEST(Dropout, APlayerWhoDropsOutComesBackToHisSeatAndPlaysTheGameToItsEnd) {
     bob->socket().abort();
     ASSERT_TRUE(waitUntil([&] { return host.errors().contains("seat 2: Bob left"); }));
 
-    // A new connection gets seat 3, as seat 2 is kept; the key moves it back.
-    bobAgain.start({"--port", QString::number(port), "--name", "Bob", "--seat-key", key});
+    // A new connection gets seat 3, as seat 2 is kept; the key, read from a file, moves
+    // it back and stays out of the process list.
+    QFile keyFile(bobAgain.programDir() + "/seat.key");
+    ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly) && keyFile.write(key + "\n") > 0);
+    keyFile.close();
+    bobAgain.start(
+        {"--port", QString::number(port), "--name", "Bob", "--seat-key-file", keyFile.fileName()});
     ASSERT_TRUE(waitUntil([&] { return bobAgain.output().contains("Bob sits in seat 2"); }))
         << bobAgain.output().toStdString() << host.errors().toStdString();
+    QFile cmdline(QString("/proc/%1/cmdline").arg(bobAgain.pid()));
+    EXPECT_TRUE(cmdline.open(QIODevice::ReadOnly) && !cmdline.readAll().contains(key));
     EXPECT_TRUE(host.errors().contains("seat 3: Bob comes back to seat 2"));
     ASSERT_TRUE(ann.waitForExit(120000)) << ann.output().toStdString();
     ASSERT_TRUE(bobAgain.waitForExit(10000));

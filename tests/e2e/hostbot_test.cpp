@@ -3,10 +3,13 @@
 
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <array>
 #include <csignal>
 
+#include "host/tserver.h"
 #include "tests/e2e/program.h"
 #include "tests/support/eventloop.h"
+#include "tests/support/peer.h"
 
 using testsupport::waitUntil;
 
@@ -74,14 +77,35 @@ TEST(HostAndBots, BotThatCannotConnectSaysSo) {
         << bot.errors().toStdString();
 }
 
-TEST(HostAndBots, BotThatLosesTheHostSaysSo) {
+TEST(HostAndBots, BotThatLosesTheHostSaysWhyInTheWindowsWords) {
     Program host("quivelo-host");
     const quint16 port = startHost(host);
-    Program bot("quivelo-bot");
+    Program bot("quivelo-bot"), late("quivelo-bot");
     bot.start({"--port", QString::number(port)});
     ASSERT_TRUE(waitUntil([&] { return bot.output().contains("sits in seat 1"); }));
+    std::array<TestClient, 8> others;
+    for (TestClient& other : others)
+        ASSERT_TRUE(other.connectTo(port) && !other.waitFor("CMD_sendlogininfo").isEmpty());
+    late.start({"--port", QString::number(port)});
+    ASSERT_TRUE(late.waitForExit(5000));
+    EXPECT_EQ(late.exitCode(), 5);
+    EXPECT_TRUE(late.errors().contains("quivelo-bot: Game is full\n"))
+        << late.errors().toStdString();
     host.stop();
     ASSERT_TRUE(bot.waitForExit(5000));
-    EXPECT_NE(bot.exitCode(), 0);
-    EXPECT_TRUE(bot.errors().contains("lost the connection to the host"));
+    EXPECT_EQ(bot.exitCode(), 4);
+    EXPECT_TRUE(bot.errors().contains("quivelo-bot: The host has closed the game.\n"))
+        << bot.errors().toStdString();
+
+    // Removed by the hosting player.
+    TServer table;
+    table.startListening(0);
+    Program removed("quivelo-bot");
+    const QStringList toTable{"--port", QString::number(table.listeningPort())};
+    removed.start(toTable);
+    ASSERT_TRUE(waitUntil([&] { return removed.output().contains("sits in seat 1"); }));
+    table.disconnectsock(1);
+    ASSERT_TRUE(waitUntil([&] { return !removed.running(); }));
+    EXPECT_TRUE(removed.errors().contains("quivelo-bot: The host removed you from the game.\n"))
+        << removed.errors().toStdString();
 }

@@ -1,8 +1,10 @@
 // A whole solo game against Vuzi played with key presses alone in the real window on
-// a private X server: the menu by Alt+F, each turn by Space, the arrows, Enter and A.
+// a private X server: the start and each turn by Space, the arrows, Enter and A; on a
+// machine without sound.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include "tests/e2e/program.h"
 #include "tests/e2e/xdisplay.h"
@@ -19,6 +21,7 @@ TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
     quivelo.setEnvironment("QT_QPA_PLATFORM", "xcb");
     quivelo.setEnvironment("DISPLAY", x.name());
     quivelo.setEnvironment("QUIVELO_CHAT_LOG", "1");
+    quivelo.setEnvironment("PULSE_SERVER", "unix:/nonexistent/quivelo-test");  // no audio device
     quivelo.setEnvironment("LSAN_OPTIONS",
                            "suppressions=" QUIVELO_SOURCE_DIR "/tests/fuzz/lsan.supp");
     quivelo.start({});
@@ -29,9 +32,11 @@ TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
     ASSERT_TRUE(x.focus(window));
     auto log = [&] { return QString::fromUtf8(quivelo.errors()); };
     auto won = [&] { return log().contains(" Won the Game!"); };
-    ASSERT_TRUE(waitUntil([&] { return log().contains("You are Connected."); }, 10000));
+    const QString hint = "Press Space or choose File > Start Game to begin.";
+    ASSERT_TRUE(waitUntil([&] { return log().contains(hint); }, 10000)) << log().toStdString();
+    EXPECT_GT(log().indexOf(hint), log().indexOf("Loading Solo Game..Please wait."));
 
-    x.keys({"alt+f", "Return"});  // File, Start Game
+    x.keys({"space"});
     ASSERT_TRUE(waitUntil([&] { return log().contains("You has started a game."); }, 5000))
         << log().toStdString();
     // Whoever moves first, the keys do nothing until the player's turn, then play it:
@@ -48,4 +53,7 @@ TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
     ASSERT_TRUE(won()) << log().toStdString();
     EXPECT_GE(turns, 3) << "the player's own turns were played";
     quivelo.stop();
+    const QStringList complaints =
+        log().split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!chat )"));
+    EXPECT_LE(complaints.size(), 1) << "no sound says so once: " << log().toStdString();
 }

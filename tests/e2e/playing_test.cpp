@@ -82,15 +82,17 @@ TEST_F(PlayingTest, AJoinThatIsRefusedOrUnansweredSaysSoAndTheWindowStays) {
     const quint16 port = probe.serverPort();
     probe.close();
     join(port);
-    expectStaysWith("No game is hosted at 127.0.0.1.");
+    expectStaysWith(QString("No game is hosted at 127.0.0.1:%1.").arg(port));
     EXPECT_EQ(w().control<QLabel>("label_turn")->text(), "Not connected.");
 
     if (!enterPrivateNetwork() || shell("nft add table inet silent") != 0)
         GTEST_SKIP() << "needs root, a network namespace and nftables";
+    join(7775);  // the game's own port goes without saying
+    expectStaysWith("No game is hosted at 127.0.0.1.");
     ASSERT_EQ(shell("nft add chain inet silent out '{ type filter hook output priority 0; }'"), 0);
     ASSERT_EQ(shell(QString("nft add rule inet silent out tcp dport %1 drop").arg(port)), 0);
     join(port, [&] { w().connection().setConnectTimeout(500); });
-    expectStaysWith("Could not reach a game at 127.0.0.1: no answer.");
+    expectStaysWith(QString("Could not reach a game at 127.0.0.1:%1: no answer.").arg(port));
 }
 
 TEST_F(PlayingTest, APortTakenByAnotherProgramIsExplainedAndTheWindowStays) {

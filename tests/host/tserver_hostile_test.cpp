@@ -202,6 +202,7 @@ TEST_F(HostTest, ANewcomerInTheSeatWhoseTurnRunsSeesTheDiceAndFinishesTheTurn) {
     ASSERT_EQ(seat, 2);
     c->send(loginMessage(2, "cat"));
     ASSERT_FALSE(c->waitFor("CMD_placedice+2+4+").isEmpty());
+    ASSERT_FALSE(c->waitFor("CMD_throwcount+").isEmpty());
     QList<QByteArray> after;
     for (const QByteArray& m : c->messages())
         if (!m.startsWith("CMD_loadboard") && !m.startsWith("CMD_newplayerinfo") &&
@@ -211,7 +212,9 @@ TEST_F(HostTest, ANewcomerInTheSeatWhoseTurnRunsSeesTheDiceAndFinishesTheTurn) {
     // In the order a client present all along saw them.
     EXPECT_EQ(after, QList<QByteArray>({"CMD_nextplayer+2", "CMD_thedart+1+2+1+2+1+6+6+6+5+5+5+4+",
                                         "CMD_placedice+2+1+1+2+1", "CMD_placedice+2+3+2+2+2",
-                                        "CMD_placedice+2+4+3+2+3"}));
+                                        "CMD_placedice+2+4+3+2+3",
+                                        // and how many turns the seat has had
+                                        "CMD_throwcount+2+1"}));
     c->send("CMD_autoplace+2");
     EXPECT_EQ(a->waitFor("CMD_endturn").left(15), "CMD_endturn+2+0");
 }

@@ -14,7 +14,7 @@ QByteArray wire(const char* text) {
 }  // namespace
 
 TEST(Protocol, TableHoldsEveryMessageOnceInItsOrder) {
-    ASSERT_EQ(messages().size(), 31u);
+    ASSERT_EQ(messages().size(), 32u);
     std::set<std::pair<std::string, Direction>> seen;
     for (size_t i = 0; i < messages().size(); ++i) {
         const MessageDef& m = messages()[i];
