@@ -43,13 +43,14 @@ void Seating::sendloginfo(const QByteArray& seatText) {
     // Whoever sits in seat 1 starts the games, at a table of a dedicated host too.
     w_.StartGame1->setEnabled(st.ishost || st.myseat == 1);
     w_.StartTeamGame1->setEnabled(st.ishost || st.myseat == 1);
-    w_.connection().liveness().loggedIn();
     // Back at the table this program last sat at: claim that seat, card and all.
     const QByteArray key = st.ishost ? QByteArray() : seatkey::load(st.hostaddress, port());
     if (!key.isEmpty())
         w_.sock->Send(protocol::build(Msg::comeback, {st.myseat, QString::fromLatin1(key)}));
     w_.sock->Send(
         protocol::build(Msg::logininfo, {st.myseat, QString(protocol::kVersion), st.loginname}));
+    // Asked after the login, so the login's own messages keep their order.
+    w_.connection().liveness().loggedIn();
 }
 
 void Seating::seatkey(const QByteArray& data) {
