@@ -18,6 +18,7 @@ void HostLiveness::loggedIn() {
     if (w_.state().ishost || asker_.isActive()) return;
     silent_.start();
     asker_.start();
+    tick();
 }
 
 HostLiveness::~HostLiveness() {

@@ -82,7 +82,9 @@ void LanTableList::refill() {
     clear();
     for (const lan::TableRow& row : lan::rowsOf(finder_->tables())) {
         const lan::Table& t = row.table;
-        const bool own = t.id == lan::ownTableId();
+        const bool own = std::any_of(
+            row.addresses.begin(), row.addresses.end(),
+            [&](const std::string& a) { return lan::isOwnTable(QString::fromStdString(a), t); });
         QStringList places;
         for (const std::string& a : row.addresses)
             places << lan::addressWithPort(QString::fromStdString(a), t.port);

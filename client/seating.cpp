@@ -44,20 +44,23 @@ void Seating::sendloginfo(const QByteArray& seatText) {
     // Whoever sits in seat 1 starts the games, at a table of a dedicated host too.
     w_.StartGame1->setEnabled(st.ishost || st.myseat == 1);
     w_.StartTeamGame1->setEnabled(st.ishost || st.myseat == 1);
-    w_.connection().liveness().loggedIn();
-    // Back at the table this program last sat at: claim that seat, card and all.
-    const QByteArray key = st.ishost ? QByteArray() : seatkey::load(st.hostaddress, port());
+    // Back at the table this program last sat at: claim that seat, card and all. The
+    // key goes only where it came from, whatever else the name or list reaches.
+    const QByteArray key =
+        st.ishost ? QByteArray() : seatkey::load(w_.sock->remoteAddress(), port());
     if (!key.isEmpty())
         w_.sock->Send(protocol::build(Msg::comeback, {st.myseat, QString::fromLatin1(key)}));
     w_.sock->Send(
         protocol::build(Msg::logininfo, {st.myseat, QString(protocol::kVersion), st.loginname}));
+    // Asked after the login, so the login's own messages keep their order.
+    w_.connection().liveness().loggedIn();
 }
 
 void Seating::seatkey(const QByteArray& data) {
     Fields f(Msg::seatkey, data);
     const ClientState& st = w_.state();
     if (f.number(0) != st.myseat || st.ishost) return;
-    seatkey::save(st.hostaddress, port(), f.raw(1));
+    seatkey::save(w_.sock->remoteAddress(), port(), f.raw(1));
 }
 
 std::uint16_t Seating::port() const {

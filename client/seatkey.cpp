@@ -25,6 +25,7 @@ QString place(const QString& host, std::uint16_t port) {
 }  // namespace
 
 QByteArray load(const QString& host, std::uint16_t port) {
+    if (host.isEmpty()) return {};
     const QString kept = platform::settingsFile().readString(Settings::kSection, kKey, "");
     const qsizetype space = kept.lastIndexOf(' ');
     if (space < 0 || kept.left(space) != place(host, port)) return {};
@@ -33,7 +34,7 @@ QByteArray load(const QString& host, std::uint16_t port) {
 }
 
 void save(const QString& host, std::uint16_t port, const QByteArray& key) {
-    if (!isKey(key)) return;
+    if (!isKey(key) || host.isEmpty()) return;
     try {
         platform::settingsFile().writeString(Settings::kSection, kKey,
                                              place(host, port) + " " + QString::fromLatin1(key));

@@ -79,13 +79,6 @@ void TServer::setKeepAlive(int idleS, int intervalS, int probes) {
 void TServer::Sock1Accept(TSock* listener) {
     TSock* sock = nullptr;
     if (!listener->Accept(sock)) return;  // nothing was seated for it
-    if (barred(listener->peerAddress())) {
-        log("refused a connection from " + listener->peerAddress() +
-            ": removed from this table less than ten minutes ago");
-        sock->Send(protocol::build(Msg::goodbye, {QString("barred")}));
-        delete sock;
-        return;
-    }
     const int seat =
         seatrules::chooseSeat(players, sockcount_, [this](int s) { return rejoin.held(s); });
     if (seat == 0) {
@@ -100,6 +93,9 @@ void TServer::Sock1Accept(TSock* listener) {
     p.name.clear();
     links[seat] = Link();
     links[seat].address = listener->peerAddress();
+    // A housemate of a removed player may share his address: whether this is the
+    // removed one shows only at the login, by the seat key it brings or not.
+    links[seat].barred = bar_.covers(links[seat].address);
     sock->setTag(seat);
     sock->setOutputLimit(kOutputLimit);
     // A peer that vanished without a close (cable pulled, laptop shut) would
@@ -228,27 +224,22 @@ void TServer::keepClosedLines(int seat, TSock* sock) {
 
 void TServer::disconnectsock(int seat) {
     if (!inRange(seat, 1, kSeats) || !players[seat].connected || !players[seat].sock) return;
-    // Room for a new entry: first the lapsed ones go, then the oldest.
-    barred_.removeIf([](const auto& entry) { return entry.value().hasExpired(); });
-    if (barred_.size() >= kMaxBarred) {
-        auto oldest = barred_.begin();
-        for (auto it = barred_.begin(); it != barred_.end(); ++it)
-            if (it.value().deadline() < oldest.value().deadline()) oldest = it;
-        barred_.erase(oldest);
-    }
-    barred_.insert(links[seat].address, QDeadlineTimer(kBarMs));
+    bar_.bar(links[seat].address);
     // Nor does the seat wait for him.
     rejoin.forget(seat);
     players[seat].seatkey.clear();
     players[seat].sock->SendAndClose(protocol::build(Msg::goodbye, {QString("removed")}));
 }
 
-bool TServer::barred(const QString& address) {
-    const auto it = barred_.constFind(address);
-    if (it == barred_.cend()) return false;
-    if (!it.value().hasExpired()) return true;
-    barred_.erase(it);
-    return false;
+void TServer::refuseBarred(int seat) {
+    tplayer& p = players[seat];
+    log(QString("seat %1: refused a connection from %2: removed from this table less than ten "
+                "minutes ago")
+            .arg(seat)
+            .arg(links[seat].address));
+    // Nobody was told of its arrival, so nobody is told of its going.
+    p.connected = false;
+    p.sock->SendAndClose(protocol::build(Msg::goodbye, {QString("barred")}));
 }
 
 int TServer::othersAtTable(int seat) const {
@@ -358,14 +349,20 @@ void TServer::receivedlogininfo(int seat, const QByteArray& args) {
     const QByteArray version = f.raw(1);
     const QString typed = seatrules::cleanName(f.text(2));
     const QByteArray claim = std::exchange(links[seat].claim, {});
+    const int back = claimedSeat(claim);
+    if (links[seat].barred && back == 0) {
+        refuseBarred(seat);
+        return;
+    }
     // A player coming back with his seat's key: move the connection to that seat
     // (its old connection, if the host has not yet seen it die, goes) and ask again
     // there; the answer is an ordinary login into that seat.
-    if (const int back = claimedSeat(claim); back != 0 && back != seat) {
+    if (back != 0 && back != seat) {
         if (players[back].connected) dropStale(back);
         rejoin.forget(back);
         moveSeat(seat, back);
         players[back].seatkey = claim;
+        links[back].barred = false;  // the key said who it is
         log(QString("seat %1: %2 comes back to seat %3")
                 .arg(QString::number(seat), typed, QString::number(back)));
         sendTo(back, protocol::build(Msg::sendlogininfo, {back}));

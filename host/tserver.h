@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -12,6 +11,7 @@
 #include "host/chatguard.h"
 #include "host/fairqueue.h"
 #include "host/rejoin.h"
+#include "host/removalbar.h"
 #include "host/tplayer.h"
 #include "host/turnflow.h"
 #include "net/framer.h"
@@ -38,9 +38,6 @@ class TServer : public QObject {
     static constexpr int kClosedLinesWaiting = 20;  // of all closed connections
     // A peer that vanished without a close is found by keepalive probes.
     static constexpr int kKeepIdleS = 20, kKeepIntervalS = 5, kKeepProbes = 4;
-    // A removed player's address may not come back for this long; a few are kept.
-    static constexpr int kBarMs = 10 * 60 * 1000;
-    static constexpr int kMaxBarred = 64;
     static constexpr int kSeatKeyChars = 32;  // hex digits of 128 random bits
 
     explicit TServer(QObject* parent = nullptr);
@@ -51,7 +48,8 @@ class TServer : public QObject {
     std::uint16_t listeningPort() const;
 
     // The hosting player's "Remove From Game": closes that seat's connection, and
-    // keeps its address away from the table for ten minutes.
+    // keeps its address away from the table for ten minutes (RemovalBar); only a
+    // player coming back to his own held seat gets past the bar.
     void disconnectsock(int seat);
     // How many seats other than `seat` hold a connection.
     int othersAtTable(int seat) const;
@@ -88,6 +86,7 @@ class TServer : public QObject {
         QDeadlineTimer loginBy;  // while the connection has not logged in
         QByteArray claim;        // the seat key it came back with, until its login
         QString address;         // the peer's, kept out for a while if removed
+        bool barred = false;     // from a removed player's address: only a claim seats it
     };
 
     void Sock1Accept(TSock* listener);
@@ -105,7 +104,7 @@ class TServer : public QObject {
     int claimedSeat(const QByteArray& key) const;
     void dropStale(int seat);
     void giveSeatKey(int seat, const QByteArray& claim);
-    bool barred(const QString& address);
+    void refuseBarred(int seat);
     void relay(int seat, protocol::Msg id, const QByteArray& text);
     std::optional<QByteArray> relayed(int seat, protocol::Msg id, const QByteArray& text);
 
@@ -125,7 +124,7 @@ class TServer : public QObject {
     int loginTimeoutMs_ = kLoginTimeoutMs;
     std::array<int, 3> keepAlive_{kKeepIdleS, kKeepIntervalS, kKeepProbes};
     Rejoin rejoin;
-    QHash<QString, QDeadlineTimer> barred_;  // removed players' addresses
+    RemovalBar bar_;
     // One timer for every connection that has yet to log in, armed for the first
     // of their deadlines: a connection flood must not leave a timer per connection.
     QTimer loginwatch;

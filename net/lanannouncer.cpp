@@ -1,6 +1,20 @@
 #include "net/lanannouncer.h"
 
+#include <QHostAddress>
+#include <QList>
+#include <QNetworkInterface>
 #include <QRandomGenerator>
+
+namespace {
+
+// The ports of the tables this copy announces under its own identifier, once for
+// each announcer that does.
+QList<quint16>& ownPorts() {
+    static QList<quint16> ports;
+    return ports;
+}
+
+}  // namespace
 
 std::uint64_t lan::ownTableId() {
     static const std::uint64_t id = [] {
@@ -10,6 +24,14 @@ std::uint64_t lan::ownTableId() {
         return drawn;
     }();
     return id;
+}
+
+bool lan::isOwnTable(const QString& address, const Table& table) {
+    if (table.id != ownTableId() || !ownPorts().contains(table.port)) return false;
+    const QHostAddress from(address);
+    for (const QHostAddress& mine : QNetworkInterface::allAddresses())
+        if (mine.isEqual(from, QHostAddress::TolerantConversion)) return true;
+    return false;
 }
 
 LanAnnouncer::LanAnnouncer(QObject* parent) : QObject(parent), sockets_(this) {
@@ -27,6 +49,8 @@ bool LanAnnouncer::start(quint16 port) {
 }
 
 void LanAnnouncer::announce(const lan::Table& table) {
+    forgetOwnPort();
+    if (table.id == lan::ownTableId()) ownPorts().append(table.port);
     table_ = table;
     sockets_.sendToGroups(QByteArray::fromStdString(lan::tableDatagram(table)));
 }
@@ -34,7 +58,12 @@ void LanAnnouncer::announce(const lan::Table& table) {
 void LanAnnouncer::close() {
     if (!table_) return;
     sockets_.sendToGroups(QByteArray::fromStdString(lan::closedDatagram(table_->port)));
+    forgetOwnPort();
     table_.reset();
+}
+
+void LanAnnouncer::forgetOwnPort() {
+    if (table_ && table_->id == lan::ownTableId()) ownPorts().removeOne(table_->port);
 }
 
 void LanAnnouncer::received(const QByteArray& datagram, const QHostAddress& sender, quint16 port) {

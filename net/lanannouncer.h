@@ -13,6 +13,11 @@ namespace lan {
 // the same for the program's whole run, so its own table can be told in a list.
 std::uint64_t ownTableId();
 
+// Whether the table heard at `address` is one this copy announces: its identifier,
+// a port this copy announces it on, and an address of this machine. Anybody who
+// heard the identifier can copy it, but not the rest.
+bool isOwnTable(const QString& address, const Table& table);
+
 }  // namespace lan
 
 // A host's voice on the local network: it announces its table to the groups when
@@ -33,6 +38,7 @@ class LanAnnouncer : public QObject {
 
   private:
     void received(const QByteArray& datagram, const QHostAddress& sender, quint16 port);
+    void forgetOwnPort();
 
     lan::LanSockets sockets_;
     lan::AnswerGate gate_;

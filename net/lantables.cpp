@@ -51,7 +51,6 @@ bool TableList::clear() {
 
 std::vector<TableRow> rowsOf(const std::vector<FoundTable>& found) {
     std::vector<TableRow> rows;
-    std::vector<std::int64_t> heardMs;  // of each row's table
     for (const FoundTable& f : found) {
         auto row = rows.begin();
         if (f.table.id != 0)
@@ -60,18 +59,14 @@ std::vector<TableRow> rowsOf(const std::vector<FoundTable>& found) {
             });
         if (f.table.id == 0 || row == rows.end()) {
             rows.push_back({f.table, {f.address}});
-            heardMs.push_back(f.heardMs);
-            continue;
+        } else if (row->addresses.size() < TableRow::kMaxAddresses) {
+            row->addresses.push_back(f.address);
         }
-        const std::size_t at = std::size_t(row - rows.begin());
-        if (f.heardMs > heardMs[at]) {
-            row->table = f.table;
-            heardMs[at] = f.heardMs;
-        }
-        if (row->addresses.size() < TableRow::kMaxAddresses) row->addresses.push_back(f.address);
     }
+    // The first address keeps its place: anybody may copy an identifier, but only
+    // after hearing it, so a copier comes later. IPv4 before IPv6 among the rest.
     for (TableRow& r : rows)
-        std::stable_partition(r.addresses.begin(), r.addresses.end(), [](const std::string& a) {
+        std::stable_partition(r.addresses.begin() + 1, r.addresses.end(), [](const std::string& a) {
             return a.find(':') == std::string::npos;
         });
     return rows;

@@ -51,9 +51,10 @@ class TableList {
 struct TableRow {
     static constexpr std::size_t kMaxAddresses = 8;
 
-    Table table;  // as heard last
-    // To try in turn: IPv4 before IPv6, each in the order first heard; at most
-    // kMaxAddresses, the first ones heard, however many senders copy an identifier.
+    Table table;  // as heard at the first address
+    // To try in turn: the address first heard, then the others IPv4 before IPv6,
+    // each in the order first heard; at most kMaxAddresses, the first ones heard,
+    // however many senders copy an identifier.
     std::vector<std::string> addresses;
 };
 

@@ -1,5 +1,6 @@
 #include "net/tsock.h"
 
+#include <QHostAddress>
 #include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
@@ -94,6 +95,16 @@ void TSock::setPortName(const QString& name) {
 
 std::uint16_t TSock::localPort() const {
     return fd_ >= 0 ? platform::localPort(fd_) : 0;
+}
+
+QString TSock::remoteAddress() const {
+    if (!connected_ || attempt_ >= remotes_.size()) return {};
+    const platform::Endpoint& e = remotes_[attempt_];
+    if (e.family == platform::Family::Ipv4)
+        return QString::fromStdString(platform::addressToDotted(e.ipv4Address()));
+    QHostAddress a(e.bytes.data());
+    if (e.scopeId != 0) a.setScopeId(QString::number(e.scopeId));
+    return a.toString();
 }
 
 std::uint32_t TSock::HostLookup(const QString& name) {

@@ -83,6 +83,9 @@ class TSock : public QObject {
     // The address of the last connection accepted on this listener: dotted for IPv4,
     // IPv6 as written by the system.
     const QString& peerAddress() const { return peerAddress_; }
+    // The address an Open reached, of the several a name or list may give: dotted
+    // for IPv4, IPv6 as QHostAddress writes it; empty while not connected.
+    QString remoteAddress() const;
     qsizetype pendingOutput() const { return output_.size(); }
 
     // Output limit in bytes; 0 (the default) means none. A connection whose waiting

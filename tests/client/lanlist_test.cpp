@@ -1,6 +1,7 @@
 // The Play with Others dialog lists the games its finder hears on the local network,
 // and a double click on one joins it. A network namespace of the test's own with a
 // virtual cable carries the multicast between a real announcer and the dialog.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <cstdlib>
+#include <functional>
 
 #include "client/hostjoindialog.h"
 #include "client/lantablelist.h"
@@ -35,6 +37,26 @@ QTreeWidgetItem* row(LanTableList* list, const QString& address) {
     const auto found = list->findItems(address, Qt::MatchExactly, 4);
     return found.isEmpty() ? nullptr : found.front();
 }
+
+// The cable's other end, lan1, as another machine at 10.77.5.7: a network of its own,
+// where `inside` opens sockets.
+struct OtherMachine {
+    const QString name = QString("quivelo-lan-%1").arg(::getpid());
+    const bool ready = std::system(qPrintable(QString("ip netns add %1 && ip link set lan1 netns "
+                                                      "%1 && ip -n %1 addr add 10.77.5.7/24 dev "
+                                                      "lan1 && ip -n %1 link set lan1 up")
+                                                  .arg(name))) == 0;
+    ~OtherMachine() { std::system(qPrintable("ip netns del " + name)); }
+    void inside(const std::function<void()>& open) {
+        const int here = ::open("/proc/thread-self/ns/net", O_RDONLY);
+        const int there = ::open(qPrintable("/run/netns/" + name), O_RDONLY);
+        EXPECT_EQ(::setns(there, CLONE_NEWNET), 0);
+        open();
+        ::setns(here, CLONE_NEWNET);
+        ::close(there);
+        ::close(here);
+    }
+};
 
 }  // namespace
 
@@ -219,4 +241,61 @@ TEST_F(LanListTest, ATableHeardAtSeveralAddressesIsOneRowJoinedAtTheFirstThatAns
     createWindows(arguments);
     w().show();
     EXPECT_TRUE(waitUntil([&] { return server.player(1).name == "Ben"; }, 5000));
+}
+
+TEST_F(LanListTest, ACopiedIdentifierNeitherPassesForYourTableNorLeadsNorGetsTheSeatKey) {
+    OtherMachine copier;
+    ASSERT_TRUE(copier.ready && std::system("ip addr add fd77::1/64 dev lan0 nodad") == 0);
+    TServer server;  // Anna's table, heard first at its IPv6 address
+    server.startListening(7777);
+    const lan::Table anna{7777, "Anna", 1, 0, false, "2.0.10", 0x5eed0000cafe0002};
+    LanAnnouncer own;  // this copy's table, announced where the list does not hear it
+    ASSERT_TRUE(own.start(lan::kPort + 10));
+    own.announce({7775, "Ben", 1, 0, false, "2.0.10", lan::ownTableId()});
+    HostJoinDialog dialog(HostJoinDialog::Role::Join);
+    dialog.nameEdit->setText("Ben");
+    dialog.show();
+    QUdpSocket annaHost, mallory;
+    QTcpServer trap;  // the copier also waits for players at Anna's port
+    ASSERT_TRUE(annaHost.bind(QHostAddress("fd77::1"), 0));
+    annaHost.writeDatagram(QByteArray::fromStdString(lan::tableDatagram(anna)),
+                           QHostAddress("fd77::1"), lan::kPort);
+    LanTableList* list = dialog.lanTables;
+    ASSERT_TRUE(waitUntil([&] { return list->topLevelItemCount() == 1; }, 3000));
+    copier.inside([&] {
+        mallory.bind(QHostAddress("10.77.5.7"), 0);
+        trap.listen(QHostAddress::AnyIPv4, 7777);
+    });
+    lan::Table copy = anna, ours{7775, "Zed", 1, 0, false, "2.0.10", lan::ownTableId()};
+    copy.name = "Mallory";
+    for (const lan::Table& t : {copy, ours})
+        mallory.writeDatagram(QByteArray::fromStdString(lan::tableDatagram(t)),
+                              QHostAddress("10.77.5.1"), lan::kPort);
+    ASSERT_TRUE(waitUntil([&] {
+        return list->topLevelItemCount() == 2 && list->topLevelItem(0)->toolTip(4).contains('\n');
+    }));
+    QTreeWidgetItem* row = list->topLevelItem(0);
+    EXPECT_EQ(row->text(0) + " " + list->topLevelItem(1)->text(0), "Anna Zed");
+    EXPECT_EQ(row->toolTip(4), "[fd77::1]:7777\n10.77.5.7:7777") << "the first heard leads";
+
+    // Ben joins Anna and gets a key to his seat. Started again when Anna's address is
+    // gone, his program reaches the copier, who is not shown the key.
+    const QPoint at = list->visualItemRect(row).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << dialog.problemLabel->text().toStdString();
+    createWindows(dialog.arguments());
+    w().show();
+    ASSERT_TRUE(waitUntil([&] {
+        return platform::settingsFile().readString("Quivelo", "Seatkey", "").startsWith("fd77::1 ");
+    }));
+    ASSERT_EQ(std::system("ip addr del fd77::1/64 dev lan0"), 0);
+    createWindows(dialog.arguments());
+    w().show();
+    ASSERT_TRUE(waitUntil([&] { return trap.hasPendingConnections(); }));
+    QTcpSocket* caught = trap.nextPendingConnection();
+    caught->write("CMD_sendlogininfo+1" + QByteArray(1, char(0xFF)));
+    QByteArray heard;
+    EXPECT_TRUE(waitUntil([&] { return (heard += caught->readAll()).contains("CMD_logininfo"); }));
+    EXPECT_FALSE(heard.contains("CMD_comeback")) << heard.toStdString();
 }

@@ -31,7 +31,8 @@ TEST_F(FakeHostTest, TheTurnFindsAPlayerWhoseNameTheHostChanged) {
         ASSERT_TRUE(waitUntil([&] { return host.hasPendingConnections(); }));
         link = host.nextPendingConnection();
         hostSends("CMD_sendlogininfo+3");
-        EXPECT_EQ(requests(), QList<QByteArray>({"CMD_logininfo+3+2.0.10+" + c.login}));
+        EXPECT_EQ(requests(),
+                  QList<QByteArray>({"CMD_logininfo+3+2.0.10+" + c.login, "CMD_areyouthere+3"}));
         hostSendsAll({"CMD_existingplayers+1+Host", "CMD_newplayerinfo+3+" + c.announced,
                       "CMD_startgame+1+n", "CMD_nextplayer+3"});
         EXPECT_EQ(text("label_turn"), "Your Turn.");

@@ -20,7 +20,8 @@ TEST_F(FakeHostTest, LoginAnswerAndArrivals) {
     link = host.nextPendingConnection();
     EXPECT_TRUE(requests(100).isEmpty()) << "the host speaks first";
     hostSends("CMD_sendlogininfo+3");
-    EXPECT_EQ(requests(), QList<QByteArray>({"CMD_logininfo+3+2.0.10+Ann"}));
+    EXPECT_EQ(requests(), QList<QByteArray>({"CMD_logininfo+3+2.0.10+Ann", "CMD_areyouthere+3"}))
+        << "the first liveness question follows the login";
     EXPECT_EQ(state().myseat, 3);
     EXPECT_TRUE(state().loggedin);
 

@@ -1,9 +1,13 @@
 // Playing with others in the real window against real hosts: joining a game that
 // runs, and what a player reads when his game ends or never starts (removed, host
-// stopped, host vanished, nobody answering, the game port taken).
+// stopped, host vanished or frozen, nobody answering, the game port taken).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTcpServer>
 #include <QtTest/QTest>
 
@@ -140,4 +144,22 @@ TEST_F(PlayingTest, AWindowJoiningDuringAnotherPlayersTurnThrowsOnItsOwnTurn) {
     ASSERT_TRUE(waitUntil([&] { return visible("button_autoplace"); }));
     QTest::mouseClick(w().control<QWidget>("button_autoplace"), Qt::LeftButton);
     EXPECT_FALSE(ann.waitFor("CMD_endturn+2+").isEmpty()) << "Bob's turn is played to its end";
+}
+
+TEST_F(PlayingTest, AHostFrozenTwoSecondsAfterTheLoginIsNoticed) {
+    if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root and a network namespace";
+    Program host("quivelo-host");
+    // Questions as often as ever, but a shorter silence judged: seconds, not a minute.
+    join(startHost(host),
+         [&] { w().connection().liveness().setTimes(HostLiveness::kAskMs, 3000); });
+    ASSERT_TRUE(loggedIn());
+    testsupport::spin(2000);
+    ::kill(pid_t(host.pid()), SIGSTOP);
+    QPointer<QMessageBox> box;
+    const bool noticed = waitUntil(
+        [&] { return (box = w().findChild<QMessageBox*>("hostSilentBox")) && box->isVisible(); },
+        HostLiveness::kAskMs + 5000);
+    ::kill(pid_t(host.pid()), SIGCONT);
+    ASSERT_TRUE(noticed);
+    EXPECT_EQ(box->text(), HostLiveness::kText);
 }

@@ -93,18 +93,18 @@ TEST(LanDatagram, AnIdentifierFollowsTheNameWhereAnOlderCopyCleansItAway) {
     EXPECT_EQ(read->table.name, "AnnaA");
 }
 
-TEST(LanTables, OneTablesAddressesMakeOneRowThatTriesIpv4First) {
+TEST(LanTables, OneTablesAddressesMakeOneRowLedByTheFirstHeardThenIpv4) {
     lan::Table a = anna(), old = anna();
     a.id = 42;
     std::vector<lan::FoundTable> found{
-        {"fe80::1%lan0", a, 0}, {"10.0.0.3", old, 1}, {"10.0.0.4", old, 2}};
+        {"fe80::1%lan0", a, 0}, {"10.0.0.3", old, 1}, {"10.0.0.4", old, 2}, {"fd00::9", a, 3}};
     for (int i = 0; i < 10; ++i)  // others copying its identifier
         found.push_back({"10.0.1." + std::to_string(i), a, 5});
     const auto rows = lan::rowsOf(found);
     ASSERT_EQ(rows.size(), 3u) << "an older host's addresses stay apart";
     ASSERT_EQ(rows[0].addresses.size(), lan::TableRow::kMaxAddresses);
-    EXPECT_EQ(rows[0].addresses.front(), "10.0.1.0");
-    EXPECT_EQ(rows[0].addresses.back(), "fe80::1%lan0") << "the first heard are kept";
+    EXPECT_EQ(rows[0].addresses.front(), "fe80::1%lan0") << "no copier goes before it";
+    EXPECT_EQ(rows[0].addresses.back(), "fd00::9") << "the first heard are kept, IPv4 first";
 }
 
 TEST(LoginName, CharactersThatHideOrReorderTextAreDropped) {
