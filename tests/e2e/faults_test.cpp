@@ -115,7 +115,7 @@ TEST(Faults, WhenTheHostIsKilledEveryJoinedProgramEndsOrSaysWhy) {
         [&] { return quivelo.errors().contains("The connection to the host was lost."); }, 10000))
         << quivelo.errors().toStdString();
     EXPECT_EQ(bot.exitCode(), 4);
-    EXPECT_TRUE(bot.errors().contains("lost the connection to the host"));
+    EXPECT_TRUE(bot.errors().contains("The connection to the host was lost."));
 }
 
 TEST(Faults, TheTenthConnectionIsRefusedAndTheNineNoticeNothing) {

@@ -29,8 +29,11 @@ TEST(Roles, JoinConnectsToTheGivenHostOpensTheLobbyLinkAndAnswersTheLogin) {
     EXPECT_EQ(game->readAll(), "") << "the client sends nothing until the host speaks";
     game->write(QByteArray("CMD_sendlogininfo+3") + kEnd);
     QByteArray answer;
-    ASSERT_TRUE(waitUntil([&] { return (answer += game->readAll()).endsWith(kEnd); }));
-    EXPECT_EQ(answer, QByteArray("CMD_logininfo+3+2.0.10+Ann") + kEnd);
+    // The login, then at once the first question whether the host is there.
+    const QByteArray expected =
+        QByteArray("CMD_logininfo+3+2.0.10+Ann") + kEnd + "CMD_areyouthere+3" + kEnd;
+    ASSERT_TRUE(waitUntil([&] { return (answer += game->readAll()).size() >= expected.size(); }));
+    EXPECT_EQ(answer, expected);
     EXPECT_EQ(lobby.received(0), "") << "nothing is sent on the lobby link";
 }
 
