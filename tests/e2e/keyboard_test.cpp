@@ -22,8 +22,9 @@ TEST(Keyboard, AWholeSoloGameIsPlayedWithKeysAlone) {
     quivelo.setEnvironment("DISPLAY", x.name());
     quivelo.setEnvironment("QUIVELO_CHAT_LOG", "1");
     quivelo.setEnvironment("PULSE_SERVER", "unix:/nonexistent/quivelo-test");  // no audio device
-    quivelo.setEnvironment("LSAN_OPTIONS",
-                           "suppressions=" QUIVELO_SOURCE_DIR "/tests/fuzz/lsan.supp");
+    // The sanitizer's table of suppressions would read as the program's own lines.
+    quivelo.setEnvironment("LSAN_OPTIONS", "print_suppressions=0:suppressions=" QUIVELO_SOURCE_DIR
+                                           "/tests/fuzz/lsan.supp");
     quivelo.start({});
     const QString window = x.window("Quivelo");
     ASSERT_FALSE(window.isEmpty());
