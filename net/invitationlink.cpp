@@ -140,6 +140,11 @@ std::string InvitationLink::place() const {
     return (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
 }
 
+std::string InvitationLink::browserLink() const {
+    const bool v6 = address.find(':') != std::string::npos;
+    return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port) + "/";
+}
+
 std::string InvitationLink::text() const {
     const bool v6 = address.find(':') != std::string::npos;
     std::string out(kScheme);

@@ -22,4 +22,7 @@ struct InvitationLink {
     std::string text() const;
     // ADDRESS, or ADDRESS:PORT when the port is not the default ([v6]:PORT).
     std::string place() const;
+    // The same table for a browser: http://ADDRESS:PORT/ ([v6]:PORT), the port always
+    // given because a browser's default is not the game's.
+    std::string browserLink() const;
 };
