@@ -9,6 +9,18 @@
 #include "web/siteresponse.h"
 
 namespace web {
+namespace {
+
+// What the WebSocket side would refuse without a word: it gets a 400 here instead.
+bool wellFormedUpgrade(const RequestHead& head) {
+    const QByteArray key = head.header("sec-websocket-key");
+    return head.version == "HTTP/1.1" && head.headerHas("upgrade", "websocket") &&
+           head.headerHas("connection", "upgrade") &&
+           head.header("sec-websocket-version") == "13" && key.size() == 24 &&
+           QByteArray::fromBase64(key).size() == 16;
+}
+
+}  // namespace
 
 HttpExchange::HttpExchange(QTcpSocket* socket, QObject* parent) : QObject(parent), socket_(socket) {
     socket_->setParent(this);
@@ -48,7 +60,7 @@ bool HttpExchange::answer(const RequestHead& head) {
         return false;
     }
     if (head.path == "/play") {
-        if (!head.headerHas("upgrade", "websocket")) {
+        if (!wellFormedUpgrade(head)) {
             finish(errorResponse(400).bytes);
         } else if (!originAllowed(head)) {
             finish(errorResponse(403).bytes);

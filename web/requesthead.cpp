@@ -1,5 +1,7 @@
 #include "web/requesthead.h"
 
+#include "web/firstbytes.h"
+
 namespace web {
 namespace {
 
@@ -17,7 +19,7 @@ bool isPathChar(char c) {
 bool parseRequestLine(QByteArrayView line, RequestHead& head) {
     const qsizetype a = line.indexOf(' ');
     const qsizetype b = a < 0 ? -1 : line.indexOf(' ', a + 1);
-    if (a <= 0 || b < 0 || line.indexOf(' ', b + 1) >= 0) return false;
+    if (a <= 0 || a > kMaxMethod || b < 0 || line.indexOf(' ', b + 1) >= 0) return false;
     const QByteArrayView method = line.first(a), target = line.sliced(a + 1, b - a - 1),
                          version = line.sliced(b + 1);
     for (char c : method)

@@ -207,10 +207,13 @@ TEST(Faults, APeerThatNeverReadsIsCutOffAtItsOutputLimitAndTheOthersPlayOn) {
     };
     int rounds = 0;
     for (; rounds < 100 && !cutOff(); ++rounds) {
+        // Connected together, so that the host's short look at each new connection
+        // is waited for once a round: the sleeper's keepalive must not end first.
         std::vector<std::unique_ptr<TestClient>> talkers;
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(talkers.emplace_back(std::make_unique<TestClient>())->connectTo(port));
         for (int i = 0; i < 6; ++i) {
-            auto& t = talkers.emplace_back(std::make_unique<TestClient>());
-            ASSERT_TRUE(t->connectTo(port));
+            auto& t = talkers[size_t(i)];
             const QByteArray seat = t->waitFor("CMD_sendlogininfo+").mid(18);
             t->send("CMD_logininfo+" + seat + "+2.0.10+talker" + char('a' + i));
             for (int j = 0; j < 5; ++j)
