@@ -40,6 +40,7 @@ InvitationLinks::InvitationLinks(const QStringList& links, QWidget* parent) : QW
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new QLabel("Or send them a link:", this), 0, 0, 1, 4);
+    grid->setColumnStretch(4, 1);  // the links keep to the left, each by its button
     for (const QString& link : links) {
         const int row = grid->rowCount();
         const auto [label, copy] = addLink(grid, row, 0, link, this);
