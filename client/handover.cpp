@@ -36,7 +36,7 @@ void setProgram(const QString& path) {
 void offer(Tchat& window, HostJoinDialog::Role role, QWidget* over) {
     auto* dialog = new HostJoinDialog(role, over);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->showForwarding(window.startup().portForward());
+    dialog->showForwarding(window.startup().portForward(), window.startup().servesBrowsers());
     QObject::connect(dialog, &QDialog::accepted, &window,
                      [&window, dialog] { restartWith(window, dialog->arguments()); });
     dialog->open();

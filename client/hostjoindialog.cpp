@@ -6,13 +6,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <cstdio>
 
 #include "client/invitation.h"
 #include "client/invitationlinks.h"
 #include "client/lantablelist.h"
+#include "client/qrcode.h"
 #include "net/portforward.h"
 #include "platform/inifile.h"
 
@@ -21,6 +24,34 @@ namespace {
 const QString kSection = "Quivelo";
 constexpr int kMaxName = 24;  // the host cuts longer names anyway
 const QString kForwardKey = "Forwardport";
+const QString kWebKey = "Webseat";
+// Big enough for a phone's camera across a table, small enough for a laptop's screen.
+constexpr int kQrModulePx = 5;
+
+// Kept only when the player changes it, so a default can change in a later version.
+void rememberChoice(const QString& key, bool on) {
+    try {
+        platform::settingsFile().writeString(kSection, key, on ? "true" : "false");
+    } catch (const platform::EIniWrite& e) {
+        std::fprintf(stderr, "quivelo: %s\n", e.what());
+    }
+}
+
+// The browser link a phone at the table can open: an IPv4 address first, since
+// every phone on the local network has one; none when the machine has no network.
+QString phoneLink(const QStringList& links) {
+    QString any;
+    for (const QString& link : links) {
+        const auto table = invitation::read(link);
+        if (!table) continue;
+        const QHostAddress address(QString::fromStdString(table->address));
+        if (address.isLoopback()) continue;
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return invitation::browserLink(link);
+        if (any.isEmpty()) any = invitation::browserLink(link);
+    }
+    return any;
+}
 
 QString problemWith(const QString& name, const QString& address, bool joining) {
     if (name.isEmpty()) return "Please type your name.";
@@ -39,6 +70,10 @@ QString problemWith(const QString& name, const QString& address, bool joining) {
 
 bool routerForwardingWanted() {
     return platform::settingsFile().readString(kSection, kForwardKey, "true") != "false";
+}
+
+bool browserSeatWanted() {
+    return platform::settingsFile().readString(kSection, kWebKey, "true") != "false";
 }
 
 QString joinableAddresses() {
@@ -80,7 +115,8 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     addressesLabel = new QLabel(this);
     addressesLabel->setObjectName("addressesLabel");
     addressesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    links = new InvitationLinks(invitation::linksToThisMachine(), this);
+    const QStringList machineLinks = invitation::linksToThisMachine();
+    links = new InvitationLinks(machineLinks, this);
     forwardCheck =
         new QCheckBox("Let friends on the internet join (ask the router to open port 7775)", this);
     forwardCheck->setObjectName("forwardCheck");
@@ -91,6 +127,20 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     internetLabel->setWordWrap(true);
     internetCopy = new QPushButton("Copy", this);
     internetCopy->setObjectName("internetCopy");
+    internetBrowserLabel = new QLabel(this);
+    internetBrowserLabel->setObjectName("internetBrowserLabel");
+    internetBrowserLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    internetBrowserCopy = new QPushButton("Copy", this);
+    internetBrowserCopy->setObjectName("internetBrowserCopy");
+    webCheck = new QCheckBox("Let friends join from a browser", this);
+    webCheck->setObjectName("webCheck");
+    webCheck->setChecked(browserSeatWanted());
+    qrLink_ = phoneLink(machineLinks);
+    qrLabel = new QLabel(this);
+    qrLabel->setObjectName("qrLabel");
+    qrCaption = new QLabel("Or a phone at the table\nscans this:", this);
+    qrCaption->setObjectName("qrCaption");
+    showQrCode();
     problemLabel = new QLabel(this);
     problemLabel->setObjectName("problemLabel");
     problemLabel->setStyleSheet("color: rgb(255,80,80);");
@@ -116,35 +166,48 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     internet->addWidget(internetLabel, 1);
     internet->addWidget(internetCopy);
     grid->addLayout(internet, 8, 0, 1, 2);
-    grid->addWidget(forwardCheck, 9, 0, 1, 2);
-    grid->addWidget(problemLabel, 10, 0, 1, 2);
+    auto* internetBrowser = new QHBoxLayout;
+    internetBrowser->addWidget(internetBrowserLabel, 1);
+    internetBrowser->addWidget(internetBrowserCopy);
+    grid->addLayout(internetBrowser, 9, 0, 1, 2);
+    grid->addWidget(forwardCheck, 10, 0, 1, 2);
+    grid->addWidget(webCheck, 11, 0, 1, 2);
+    grid->addWidget(problemLabel, 12, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
-    grid->addLayout(buttons, 11, 0, 1, 2);
+    grid->addLayout(buttons, 13, 0, 1, 3);
+    auto* qr = new QVBoxLayout;
+    qr->addWidget(qrCaption);
+    qr->addWidget(qrLabel);
+    qr->addStretch();
+    grid->addLayout(qr, 6, 2, 6, 1);
 
     (role == Role::Host ? hostChoice : joinChoice)->setChecked(true);
     connect(hostChoice, &QRadioButton::toggled, this, &HostJoinDialog::showRole);
     connect(okButton, &QPushButton::clicked, this, &HostJoinDialog::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(lanTables, &LanTableList::chosen, this, &HostJoinDialog::joinFound);
-    // Written only when the player changes it, so a default can change in a later version.
-    connect(forwardCheck, &QCheckBox::toggled, this, [](bool on) {
-        try {
-            platform::settingsFile().writeString(kSection, kForwardKey, on ? "true" : "false");
-        } catch (const platform::EIniWrite& e) {
-            std::fprintf(stderr, "quivelo: %s\n", e.what());
-        }
+    connect(forwardCheck, &QCheckBox::toggled, this,
+            [](bool on) { rememberChoice(kForwardKey, on); });
+    connect(webCheck, &QCheckBox::toggled, this, [this](bool on) {
+        rememberChoice(kWebKey, on);
+        showRole();
     });
     connect(internetCopy, &QPushButton::clicked, this, [this] {
         if (forward_) copyWithThanks(internetCopy, forward_->link());
     });
+    connect(internetBrowserCopy, &QPushButton::clicked, this, [this] {
+        if (forward_)
+            copyWithThanks(internetBrowserCopy, invitation::browserLink(forward_->link()));
+    });
     showRole();
 }
 
-void HostJoinDialog::showForwarding(const PortForward* forward) {
+void HostJoinDialog::showForwarding(const PortForward* forward, bool servesBrowsers) {
     forward_ = forward;
+    servesBrowsers_ = servesBrowsers;
     if (forward_) connect(forward_, &PortForward::reported, this, &HostJoinDialog::showInternet);
     showRole();
 }
@@ -153,6 +216,11 @@ void HostJoinDialog::showInternet() {
     const bool shown = hostChoice->isChecked() && forward_;
     internetLabel->setVisible(shown);
     internetCopy->setVisible(shown && !forward_->link().isEmpty());
+    const bool browsers = shown && servesBrowsers_ && !forward_->link().isEmpty();
+    internetBrowserLabel->setVisible(browsers);
+    internetBrowserCopy->setVisible(browsers);
+    if (browsers)
+        internetBrowserLabel->setText("In a browser: " + invitation::browserLink(forward_->link()));
     if (!shown) return;
     if (!forward_->link().isEmpty())
         internetLabel->setText("Friends on the internet: " + forward_->link());
@@ -169,10 +237,26 @@ void HostJoinDialog::showRole() {
                                     : QString());
     addressesLabel->setVisible(hosting);
     links->setVisible(hosting);
+    links->showBrowserLinks(webCheck->isChecked());
     forwardCheck->setVisible(hosting);
+    webCheck->setVisible(hosting);
+    const bool qr = hosting && webCheck->isChecked() && !qrLink_.isEmpty();
+    qrLabel->setVisible(qr);
+    qrCaption->setVisible(qr);
     showInternet();
     okButton->setText(hosting ? "Host" : "Join");
     problemLabel->clear();
+}
+
+void HostJoinDialog::showQrCode() {
+    if (qrLink_.isEmpty()) return;
+    // Whole device pixels a module, so every edge is sharp on a scaled screen too.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap code =
+        QPixmap::fromImage(qrCodeImage(qrLink_, qRound(kQrModulePx * qMax<qreal>(1, ratio))));
+    code.setDevicePixelRatio(qMax<qreal>(1, ratio));
+    qrLabel->setPixmap(code);
+    qrLabel->setToolTip(qrLink_);
 }
 
 QStringList HostJoinDialog::arguments() const {

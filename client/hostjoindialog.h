@@ -27,8 +27,12 @@ class HostJoinDialog : public QDialog {
     // (ADDRESS may be an invitation link, pasted).
     QStringList arguments() const;
 
-    // The router forwarding of the game this window hosts, shown while the dialog is open.
-    void showForwarding(const PortForward* forward);
+    // The router forwarding of the game this window hosts, shown while the dialog is
+    // open, with its browser link when that game serves browsers.
+    void showForwarding(const PortForward* forward, bool servesBrowsers = false);
+
+    // The browser link that the QR code gives, or empty when none is shown.
+    QString qrLink() const { return qrLink_; }
 
     QRadioButton* hostChoice = nullptr;
     QRadioButton* joinChoice = nullptr;
@@ -40,6 +44,11 @@ class HostJoinDialog : public QDialog {
     QCheckBox* forwardCheck = nullptr;  // ask the router to forward the game port
     QLabel* internetLabel = nullptr;    // the link for friends on the internet, or why none
     QPushButton* internetCopy = nullptr;
+    QLabel* internetBrowserLabel = nullptr;  // the same table for a browser
+    QPushButton* internetBrowserCopy = nullptr;
+    QCheckBox* webCheck = nullptr;  // let browsers sit at the table
+    QLabel* qrLabel = nullptr;      // the browser link for a phone's camera
+    QLabel* qrCaption = nullptr;
     QLabel* problemLabel = nullptr;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
@@ -49,8 +58,11 @@ class HostJoinDialog : public QDialog {
     void showInternet();
     void confirm();
     void joinFound(const QString& address);
+    void showQrCode();
 
     const PortForward* forward_ = nullptr;
+    bool servesBrowsers_ = false;
+    QString qrLink_;
     // Every address of the table last chosen from the list, tried in turn by the join.
     QString foundAddresses_;
 };
@@ -58,6 +70,10 @@ class HostJoinDialog : public QDialog {
 // Whether a game hosted for others asks the home router to forward its port; the
 // player's choice in the dialog, on until he turns it off.
 bool routerForwardingWanted();
+
+// Whether a game hosted for others lets friends sit at it from a browser; the
+// player's choice in the dialog, on until he turns it off.
+bool browserSeatWanted();
 
 // The addresses of this machine that others on the network can join, one a line.
 QString joinableAddresses();

@@ -77,4 +77,9 @@ QStringList linksToThisMachine(quint16 port) {
     return links;
 }
 
+QString browserLink(const QString& link) {
+    const std::optional<InvitationLink> table = read(link);
+    return table ? QString::fromStdString(table->browserLink()) : QString();
+}
+
 }  // namespace invitation

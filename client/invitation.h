@@ -32,4 +32,8 @@ void offerJoin(Tchat& window, const QString& text);
 // brackets), or the loopback link when there is none.
 QStringList linksToThisMachine(quint16 port = InvitationLink::kDefaultPort);
 
+// The same table for a browser, http://ADDRESS:PORT/, or empty when `link` is no
+// invitation link.
+QString browserLink(const QString& link);
+
 }  // namespace invitation

@@ -16,6 +16,7 @@
 #include "net/portforward.h"
 #include "net/tsock.h"
 #include "platform/messagebox.h"
+#include "web/webfront.h"
 
 Startup::Startup(Tchat& window) : w_(window) {}
 
@@ -82,16 +83,26 @@ void Startup::hostpress() {
         platform::messageBox(why);
         return;
     }
-    // A game hosted for others is announced on the local network, and the home
-    // router is asked to let friends on the internet in; a solo game does neither.
+    // A game hosted for others is announced on the local network, lets friends sit
+    // at it from a browser, and the home router is asked to let friends on the
+    // internet in; a solo game does none of these.
     if (!w_.arguments().isEmpty()) {
         announcer_ = std::make_unique<TableAnnouncer>(*server);
         announcer_->start();
+        if (browserSeatWanted()) {
+            new WebFront(*server, server);  // the host owns it
+            servesBrowsers_ = true;
+        }
         if (routerForwardingWanted() && lan::enabled()) {
             forward_ = std::make_unique<PortForward>(server->listeningPort());
             QObject::connect(
-                forward_.get(), &PortForward::reported, &w_,
-                [this](const QString& line) { w_.addlinetochat(line, Tchat::systemColour()); });
+                forward_.get(), &PortForward::reported, &w_, [this](const QString& line) {
+                    w_.addlinetochat(line, Tchat::systemColour());
+                    if (servesBrowsers_ && !forward_->link().isEmpty())
+                        w_.addlinetochat("Friends on the internet join in a browser at " +
+                                             invitation::browserLink(forward_->link()),
+                                         Tchat::systemColour());
+                });
         }
     }
     st.loginname = st.myname;

@@ -31,6 +31,8 @@ class Startup {
 
     // The home router's forwarding of a game hosted for others; null otherwise.
     const PortForward* portForward() const { return forward_.get(); }
+    // Whether browsers may sit at the game this copy hosts.
+    bool servesBrowsers() const { return servesBrowsers_; }
 
   private:
     void joinLink(const InvitationLink& link);
@@ -41,4 +43,5 @@ class Startup {
     // A hosted game's table on the local network; it goes with the window, before the host.
     std::unique_ptr<TableAnnouncer> announcer_;
     std::unique_ptr<PortForward> forward_;
+    bool servesBrowsers_ = false;
 };

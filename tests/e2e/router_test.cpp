@@ -142,6 +142,14 @@ TEST_F(RouterTest, TheHostingWindowNamesTheOutsideLinkAndAFriendOutsideSitsDown)
         [&] { return chat().contains("Friends on the internet join at quivelo://1.2.3.4\n"); },
         10000))
         << chat().toStdString();
+    // Friends without the program get the same table's browser link.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return chat().contains(
+                "Friends on the internet join in a browser at http://1.2.3.4:7775/\n");
+        },
+        1000))
+        << chat().toStdString();
     Program bot("quivelo-bot");
     bot.start({"--host", "198.51.100.1", "--name", "Faraway"}, home.inOutside());
     EXPECT_TRUE(waitUntil([&] { return chat().contains("Faraway is Connected."); }, 10000))
