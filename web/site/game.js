@@ -145,6 +145,8 @@ export class Game {
     if (!isPlayerSeat(s) || card < 15 || card > 21) return;
     this.table.setMark(s, card, number(marks));
     this.table.setScore(s, score);
+    // The host sends seat 2's card even when nobody sits there: the computer plays it.
+    if (s === 2 && this.table.name(2) === WAITING) this.table.setName(2, "Vuzi");
   }
 
   justwatching(d) {
