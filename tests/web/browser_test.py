@@ -93,9 +93,10 @@ class Page:
                     f"--window-size={width},{height}"):
             options.add_argument(arg)
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 2 if mobile else 1,
+            "mobile": mobile})
         if mobile:
-            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
             self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                                         {"enabled": True, "maxTouchPoints": 1})
         self.driver.get(URL)
@@ -126,6 +127,10 @@ class Page:
         marks = card.find_element(By.CSS_SELECTOR, ".marks").get_attribute("aria-label")
         return {"name": card.find_element(By.CSS_SELECTOR, ".name").text,
                 "score": card.find_element(By.CSS_SELECTOR, ".score").text, "marks": marks}
+
+    def tab_titles(self):
+        targets = self.driver.execute_cdp_cmd("Target.getTargets", {})["targetInfos"]
+        return [t["title"] for t in targets if t["type"] == "page"]
 
     def placed(self):
         return len(self.driver.find_elements(By.CSS_SELECTOR, "#darts .slot img"))
@@ -199,6 +204,13 @@ class BrowserTest(unittest.TestCase):
         page.driver.switch_to.active_element.send_keys("a")
         until(lambda: "Vuzi's turn." in page.text("turn") or page.text("winner"), 5)
 
+        # With the tab in the background, its title says when the game waits for him.
+        game_tab = page.driver.current_window_handle
+        page.driver.switch_to.new_window("tab")
+        until(lambda: "Your turn \u2014 Quivelo" in page.tab_titles(), 30)
+        page.driver.switch_to.window(game_tab)
+        until(lambda: page.driver.title == "Quivelo", 5)
+
         # Then by clicks, turn after turn, until somebody wins.
         turns = 1
         while not page.text("winner"):
@@ -219,6 +231,7 @@ class BrowserTest(unittest.TestCase):
         self.assertIn("won", page.driver.find_element(By.ID, f"card{won}").get_attribute("class"))
         self.assertEqual(page.card(won)["marks"].count("closed"), 7)
         self.assertIsNone(page.control("Throw"))
+        page.driver.save_screenshot("/tmp/web-1280x800-winner.png")
 
         # The host goes: the page says so in the window's words.
         self.table.host.send_signal(signal.SIGTERM)
@@ -279,12 +292,31 @@ class BrowserTest(unittest.TestCase):
         self.assertIsNone(phone.control("Throw"))
         self.assertTrue(phone.control("Place the rest"))
         self.assertTrue(phone.control("Chat"))
+        self.assertTrue(phone.driver.find_element(By.ID, "card1").is_displayed())
         phone.driver.save_screenshot("/tmp/web-360x640.png")
 
         wide = self.page(1280, 800)
         wide.join("Uwe")
         until(lambda: wide.card(2)["name"] == "Uwe" and phone.card(2)["name"] == "Uwe")
         wide.driver.save_screenshot("/tmp/web-1280x800.png")
+
+        # Watching: the host plays the turns of a player who asks it to.
+        phone.control("Just watch").click()
+        until(lambda: "Tia is just watching" in wide.text("chatLog"))
+        self.assertEqual(phone.control("Just watch").get_attribute("aria-pressed"), "true")
+        self.assertTrue(wide.driver.find_element(By.CSS_SELECTOR, "#card1 .eyes").is_displayed())
+        until(lambda: wide.control("Throw"), 10)  # Tia's turn was played for her
+
+    def test_a_full_table_is_watched(self):
+        for name in ("Ann", "Ben", "Cat", "Dan"):
+            self.table.bot(name)
+            until(lambda: "sits in seat" in self.table.log(name), 10)
+        page = self.page()
+        page.join("Eve")
+        until(lambda: "You are spying." in page.text("chatLog"))
+        self.assertEqual(page.text("watcherList"), "5: Eve")
+        self.assertEqual([page.card(s)["name"] for s in (1, 2, 3, 4)], ["Ann", "Ben", "Cat", "Dan"])
+        self.assertIsNone(page.control("Just watch"))
 
 
 if __name__ == "__main__":
