@@ -1,7 +1,9 @@
 // The game host without a window:
-// quivelo-host [--port N] [--keepalive I,N,C] [--no-announce] [--forward-port]. The
-// first connection takes seat 1 and may start games; seat 2 is Vuzi whenever nobody holds it.
+// quivelo-host [--port N] [--keepalive I,N,C] [--no-announce] [--forward-port] [--no-web].
+// Browsers sit at the table from http://ADDRESS:PORT/ unless --no-web. The first connection takes
+// seat 1 and may start games; seat 2 is Vuzi whenever nobody holds it.
 #include <QCommandLineParser>
+#include <QNetworkInterface>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -10,11 +12,32 @@
 #include "host/random.h"
 #include "host/tableannouncer.h"
 #include "host/tserver.h"
+#include "net/invitationlink.h"
 #include "net/lannetworks.h"
 #include "net/portforward.h"
 #include "net/tsock.h"
 #include "platform/coreapplication.h"
 #include "platform/termination.h"
+#include "web/webfront.h"
+
+namespace {
+
+// The links a browser on the network may open: every address of the machine but
+// loopback (IPv6 link-local ones need a zone, which browsers do not take), or
+// loopback when there is nothing else.
+QStringList browserLinks(std::uint16_t port) {
+    QStringList links;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.isLoopback() || a.isLinkLocal()) continue;
+        links << QString::fromStdString(
+            InvitationLink{a.toString().toStdString(), port}.browserLink());
+    }
+    if (links.isEmpty())
+        links << QString::fromStdString(InvitationLink{"127.0.0.1", port}.browserLink());
+    return links;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::CoreApplication app(argc, argv);
@@ -30,6 +53,9 @@ int main(int argc, char** argv) {
     options.addOption({"forward-port",
                        "Ask the home router (UPnP IGD or NAT-PMP) to forward the game port to "
                        "this machine while the host runs, and log the outside link."});
+    options.addOption({"no-web",
+                       "Serve game clients only: no web client and no browser seats on the "
+                       "game port."});
     if (const auto end = commandline::check(options, app.arguments())) return *end;
     bool ok = false;
     const uint port = options.value("port").toUInt(&ok);
@@ -65,6 +91,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("listening on port %u\n", unsigned(server.listeningPort()));
+    std::unique_ptr<WebFront> web;
+    if (!options.isSet("no-web")) {
+        web = std::make_unique<WebFront>(server);
+        for (const QString& link : browserLinks(server.listeningPort()))
+            std::printf("browsers join at %s\n", qPrintable(link));
+    }
     std::fflush(stdout);
     // Declared after the host, so it goes first and its close is announced.
     TableAnnouncer announcer(server, TableAnnouncer::Naming::ByMachine);

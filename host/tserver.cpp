@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/seatrules.h"
+#include "host/sockconnection.h"
 #include "net/protocol.h"
 #include "net/tsock.h"
 #include "net/wiretext.h"
@@ -51,9 +52,9 @@ TServer::~TServer() {
     const QByteArray closing = protocol::build(Msg::goodbye, {QString("closed")});
     for (tplayer& p : players) {
         if (!p.sock) continue;
-        p.sock->OnInfo = nullptr;
-        p.sock->OnDisconnect = nullptr;
-        if (p.connected) p.sock->SendAndClose(closing);
+        p.sock->onClosed = nullptr;
+        p.sock->onError = nullptr;
+        if (p.connected) p.sock->sendAndClose(closing);
     }
 }
 
@@ -79,12 +80,22 @@ void TServer::setKeepAlive(int idleS, int intervalS, int probes) {
 void TServer::Sock1Accept(TSock* listener) {
     TSock* sock = nullptr;
     if (!listener->Accept(sock)) return;  // nothing was seated for it
+    sock->setParent(this);
+    if (onAccepted)
+        onAccepted(sock, listener->peerAddress());
+    else
+        adopt(new SockConnection(sock, listener->peerAddress()));
+}
+
+void TServer::adopt(Connection* sock) {
+    sock->setParent(this);
+    const QString& address = sock->peerAddress();
     const int seat =
         seatrules::chooseSeat(players, sockcount_, [this](int s) { return rejoin.held(s); });
     if (seat == 0) {
-        log(QString("refused a connection from %1: the game is full").arg(listener->peerAddress()));
-        sock->Send(protocol::build(Msg::full));
-        delete sock;
+        log(QString("refused a connection from %1: the game is full").arg(address));
+        sock->sendAndClose(protocol::build(Msg::full));
+        sock->deleteLater();
         return;
     }
     tplayer& p = players[seat];
@@ -92,23 +103,21 @@ void TServer::Sock1Accept(TSock* listener) {
     p.sock = sock;
     p.name.clear();
     links[seat] = Link();
-    links[seat].address = listener->peerAddress();
+    links[seat].address = address;
     // A housemate of a removed player may share his address: whether this is the
     // removed one shows only at the login, by the seat key it brings or not.
-    links[seat].barred = bar_.covers(links[seat].address);
-    sock->setTag(seat);
+    links[seat].barred = bar_.covers(address);
+    sock->seat = seat;
     sock->setOutputLimit(kOutputLimit);
     // A peer that vanished without a close (cable pulled, laptop shut) would
     // otherwise hold its seat, and stall a game, for ever.
     sock->setKeepAlive(keepAlive_[0], keepAlive_[1], keepAlive_[2]);
-    sock->OnDisconnect = [this](TSock* s) { tempsockDisconnect(s); };
-    sock->OnInfo = [this](TSock* s, TSocketInfo info, const QString& text) {
-        tempsockInfo(s, info, text);
-    };
-    sock->OnRead = [this](TSock* s, int count) { Sock1Read(s, count); };
+    sock->onClosed = [this](Connection* s) { tempsockClosed(s); };
+    sock->onError = [this](Connection* s, const QString& text) { tempsockError(s, text); };
+    sock->onReceived = [this](Connection* s, const QByteArray& bytes) { Sock1Read(s, bytes); };
     links[seat].loginBy = QDeadlineTimer(loginTimeoutMs_);
     armLoginWatch();
-    log(QString("seat %1: connection from %2").arg(seat).arg(listener->peerAddress()));
+    log(QString("seat %1: connection from %2").arg(seat).arg(address));
     sendTo(seat, protocol::build(Msg::sendlogininfo, {seat}));
 }
 
@@ -133,16 +142,16 @@ void TServer::loginwatchTimer() {
     armLoginWatch();
 }
 
-void TServer::closeFor(TSock* sock, const QString& why) {
-    log(QString("seat %1: %2, closing the connection").arg(sock->Tag()).arg(why));
-    sock->Close();
+void TServer::closeFor(Connection* sock, const QString& why) {
+    log(QString("seat %1: %2, closing the connection").arg(sock->seat).arg(why));
+    sock->close();
 }
 
-void TServer::Sock1Read(TSock* sender, int) {
-    const int seat = sender->Tag();
+void TServer::Sock1Read(Connection* sender, const QByteArray& bytes) {
+    const int seat = sender->seat;
     if (!inRange(seat, 1, kSeats) || players[seat].sock != sender) return;
     bool flooding = false;
-    const bool framed = links[seat].framer.feed(sender->Receive(), [&](const QByteArray& message) {
+    const bool framed = links[seat].framer.feed(bytes, [&](const QByteArray& message) {
         if (flooding) return;
         if (receivedlist.waiting(sender) >= std::size_t(kMaxWaiting)) {
             flooding = true;
@@ -156,26 +165,21 @@ void TServer::Sock1Read(TSock* sender, int) {
         closeFor(sender, "more than 100 messages waiting");
 }
 
-void TServer::tempsockDisconnect(TSock* sender) {
-    const int seat = sender->Tag();
-    if (inRange(seat, 1, kSeats) && players[seat].connected && players[seat].sock == sender)
-        sender->Close();
+void TServer::tempsockError(Connection* sender, const QString& text) {
+    const int seat = sender->seat;
+    if (!inRange(seat, 1, kSeats) || players[seat].sock != sender) return;
+    log(QString("seat %1: %2")
+            .arg(seat)
+            .arg(text.contains("WSAETIMEDOUT") ? "no answer to keepalive probes"
+                                               : "connection error " + text));
 }
 
-void TServer::tempsockInfo(TSock* sender, TSocketInfo info, const QString& text) {
-    const int seat = sender->Tag();
+void TServer::tempsockClosed(Connection* sender) {
+    const int seat = sender->seat;
     if (!inRange(seat, 1, kSeats)) return;
     tplayer& p = players[seat];
-    // A socket that no longer holds the seat (its second report) changes nothing.
+    // A connection that no longer holds the seat changes nothing.
     if (p.sock != sender && p.sock != nullptr) return;
-    if (info == TSocketInfo::siError) {
-        log(QString("seat %1: %2")
-                .arg(seat)
-                .arg(text.contains("WSAETIMEDOUT") ? "no answer to keepalive probes"
-                                                   : "connection error " + text));
-        return;
-    }
-    if (text != "Socket Closed") return;
     if (sender->overflowed())
         log(QString("seat %1: more than 1 MiB of output waiting, closed").arg(seat));
     keepClosedLines(seat, sender);
@@ -198,7 +202,7 @@ void TServer::tempsockInfo(TSock* sender, TSocketInfo info, const QString& text)
     turns.seatLeft(seat);
 }
 
-void TServer::keepClosedLines(int seat, TSock* sock) {
+void TServer::keepClosedLines(int seat, Connection* sock) {
     // Requests of play from a closed connection mean nothing any more; its first
     // few chat lines ("See ya!") still reach the others, in a turn of the queue
     // that all closed connections share, so many of them cannot slow the rest.
@@ -228,7 +232,7 @@ void TServer::disconnectsock(int seat) {
     // Nor does the seat wait for him.
     rejoin.forget(seat);
     players[seat].seatkey.clear();
-    players[seat].sock->SendAndClose(protocol::build(Msg::goodbye, {QString("removed")}));
+    players[seat].sock->sendAndClose(protocol::build(Msg::goodbye, {QString("removed")}));
 }
 
 void TServer::refuseBarred(int seat) {
@@ -239,7 +243,7 @@ void TServer::refuseBarred(int seat) {
             .arg(links[seat].address));
     // Nobody was told of its arrival, so nobody is told of its going.
     p.connected = false;
-    p.sock->SendAndClose(protocol::build(Msg::goodbye, {QString("barred")}));
+    p.sock->sendAndClose(protocol::build(Msg::goodbye, {QString("barred")}));
 }
 
 int TServer::othersAtTable(int seat) const {
@@ -407,14 +411,14 @@ void TServer::dropStale(int seat) {
     // requests mean nothing. Nobody is told of a departure; the login that follows
     // announces the seat again.
     tplayer& p = players[seat];
-    TSock* old = std::exchange(p.sock, nullptr);
+    Connection* old = std::exchange(p.sock, nullptr);
     log(QString("seat %1: %2 is back on a new connection; closing the old one")
             .arg(QString::number(seat), p.name));
-    old->OnInfo = nullptr;
-    old->OnDisconnect = nullptr;
-    old->OnRead = nullptr;
+    old->onClosed = nullptr;
+    old->onError = nullptr;
+    old->onReceived = nullptr;
     receivedlist.take(old);
-    old->Close();
+    old->close();
     old->deleteLater();
     p.connected = false;
     p.name.clear();
@@ -438,7 +442,7 @@ void TServer::moveSeat(int from, int to) {
     b.sock = a.sock;
     b.connected = true;
     b.name.clear();
-    b.sock->setTag(to);
+    b.sock->seat = to;
     links[to] = std::move(links[from]);
     links[from] = Link();
     a.sock = nullptr;
@@ -483,8 +487,8 @@ std::optional<QByteArray> TServer::relayed(int seat, Msg id, const QByteArray& t
 // ---- sending ---------------------------------------------------------------------------
 
 void TServer::sendTo(int seat, const QByteArray& message) {
-    TSock* sock = players[seat].sock;
-    if (players[seat].connected && sock && sock->hasHandle()) sock->Send(message);
+    Connection* sock = players[seat].sock;
+    if (players[seat].connected && sock && sock->isOpen()) sock->send(message);
 }
 
 void TServer::sendToAll(const QByteArray& message) {

@@ -17,8 +17,8 @@
 #include "net/framer.h"
 #include "net/protocol.h"
 
+class Connection;
 class TSock;
-enum class TSocketInfo;
 
 // The game host: the one authoritative game, inside the copy that hosts. It seats
 // up to nine connections (1 to 4 play, 5 to 9 watch), queues their requests fairly
@@ -46,6 +46,14 @@ class TServer : public QObject {
     // Switches the listener on; port 0 takes any free port. Raises ESockException.
     void startListening(std::uint16_t port);
     std::uint16_t listeningPort() const;
+    // Seats a connection that another part sorted out of the listener's, as if the
+    // listener had just accepted it (a browser's WebSocket, or a game client that
+    // a front has looked at first). Takes it over.
+    void adopt(Connection* connection);
+    // Where the listener hands each new socket, with the peer's address, instead of
+    // seating it at once; the taker adopts, or closes, what it was given. Unset: every
+    // connection is a game client's and is greeted at once.
+    std::function<void(TSock* accepted, const QString& peerAddress)> onAccepted;
 
     // The hosting player's "Remove From Game": closes that seat's connection, and
     // keeps its address away from the table for ten minutes (RemovalBar); only a
@@ -90,12 +98,12 @@ class TServer : public QObject {
     };
 
     void Sock1Accept(TSock* listener);
-    void Sock1Read(TSock* sender, int count);
+    void Sock1Read(Connection* sender, const QByteArray& bytes);
     void socktimerTimer(FairQueue::Key from, const QByteArray& message);
-    void tempsockDisconnect(TSock* sender);
-    void tempsockInfo(TSock* sender, TSocketInfo info, const QString& text);
-    void closeFor(TSock* sock, const QString& why);
-    void keepClosedLines(int seat, TSock* sock);
+    void tempsockError(Connection* sender, const QString& text);
+    void tempsockClosed(Connection* sender);
+    void closeFor(Connection* sock, const QString& why);
+    void keepClosedLines(int seat, Connection* sock);
     void armLoginWatch();
     void loginwatchTimer();
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <utility>
 
 #include "platform/socketcalls.h"
 #include "platform/socketnotifier.h"
@@ -339,6 +340,18 @@ bool TSock::Accept(TSock*& NewSock) {
     NewSock = sock;
     info(TSocketInfo::siAccept, QStringLiteral("Created New TSock Structure"));
     return true;
+}
+
+int TSock::takeHandle() {
+    dropNotifier();
+    connected_ = false;
+    return std::exchange(fd_, -1);
+}
+
+void TSock::adoptHandle(int fd) {
+    fd_ = fd;
+    connected_ = true;
+    registerStream(false);
 }
 
 bool TSock::Send(const QByteArray& text) {

@@ -109,6 +109,11 @@ class TSock : public QObject {
     bool Send(const QByteArray& text);
     QByteArray Receive();
     bool Accept(TSock*& NewSock);
+    // Hands an accepted connection's handle to another owner for a while (to look at
+    // its first bytes, or for good): no events, no reports, nothing closed.
+    int takeHandle();
+    // Takes a connected handle back (or over) as an accepted connection.
+    void adoptHandle(int fd);
 
     // The first IPv4 address of a name (dotted, or looked up).
     std::uint32_t HostLookup(const QString& name);

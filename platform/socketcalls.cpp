@@ -193,6 +193,10 @@ IoResult peekOne(int fd) {
     return ioResult(::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT));
 }
 
+IoResult peekSome(int fd, char* buffer, std::size_t size) {
+    return ioResult(::recv(fd, buffer, size, MSG_PEEK | MSG_DONTWAIT));
+}
+
 IoResult sendSome(int fd, const char* data, std::size_t size) {
     return ioResult(::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT));
 }

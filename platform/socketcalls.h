@@ -55,6 +55,8 @@ struct IoResult {
 IoResult receiveSome(int fd, char* buffer, std::size_t size);
 // Looks at the next byte without taking it: 0 = the peer closed, 1 = data waits.
 IoResult peekOne(int fd);
+// Copies up to `size` waiting bytes without taking them.
+IoResult peekSome(int fd, char* buffer, std::size_t size);
 IoResult sendSome(int fd, const char* data, std::size_t size);
 
 bool closeSocket(int fd);
