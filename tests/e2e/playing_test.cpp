@@ -5,9 +5,12 @@
 
 #include <signal.h>
 
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTcpServer>
 #include <QtTest/QTest>
 
@@ -162,4 +165,39 @@ TEST_F(PlayingTest, AHostFrozenTwoSecondsAfterTheLoginIsNoticed) {
     ::kill(pid_t(host.pid()), SIGCONT);
     ASSERT_TRUE(noticed);
     EXPECT_EQ(box->text(), HostLiveness::kText);
+}
+
+TEST_F(PlayingTest, ABrowserPlayerAndTheWindowAtOneTableSeeEachOtherAndChatBothWays) {
+    if (!enterPrivateNetwork() || !QFile::exists("/usr/bin/chromedriver"))
+        GTEST_SKIP() << "needs root, a network namespace and chromium-driver";
+    Program host("quivelo-host");
+    const quint16 port = startHost(host);
+    join(port);
+    ASSERT_TRUE(loggedIn());
+
+    // The browser player: Chromium driven by a script that reports what it saw.
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start(
+        "/usr/bin/python3",
+        {QUIVELO_SOURCE_DIR "/tests/web/browser_peer.py", QString("http://127.0.0.1:%1/").arg(port),
+         "Zoë", "Bob", "Grüße vom Browser", "Bob chats: Hallo aus dem Fenster, café"});
+    ASSERT_TRUE(browser.waitForStarted());
+    ASSERT_TRUE(
+        waitUntil([&] { return chatLines().contains("Zoë chats: Grüße vom Browser"); }, 40000))
+        << chatLines().join('\n').toStdString() << browser.readAll().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        for (int seat = 2; seat <= 4; ++seat)
+            if (text(QString("label_playername%1").arg(seat)) == "Zoë") return true;
+        return false;
+    })) << "the window shows the browser player on a card";
+
+    // Typed into the window's own chat line, as a player types.
+    auto* line = w().control<QLineEdit>("mychat");
+    line->setFocus();
+    QTest::keyClicks(line, "Hallo aus dem Fenster, caf");
+    QTest::sendKeyEvent(QTest::Click, line, Qt::Key_Eacute, QString("é"), Qt::NoModifier);
+    QTest::keyClick(line, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return browser.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(browser.exitCode(), 0) << browser.readAll().toStdString();
 }
