@@ -89,16 +89,13 @@ void Startup::hostpress() {
     if (!w_.arguments().isEmpty()) {
         announcer_ = std::make_unique<TableAnnouncer>(*server);
         announcer_->start();
-        if (browserSeatWanted()) {
-            new WebFront(*server, server);  // the host owns it
-            servesBrowsers_ = true;
-        }
+        if (browserSeatWanted()) web_ = std::make_unique<WebFront>(*server);
         if (routerForwardingWanted() && lan::enabled()) {
             forward_ = std::make_unique<PortForward>(server->listeningPort());
             QObject::connect(
                 forward_.get(), &PortForward::reported, &w_, [this](const QString& line) {
                     w_.addlinetochat(line, Tchat::systemColour());
-                    if (servesBrowsers_ && !forward_->link().isEmpty())
+                    if (web_ && !forward_->link().isEmpty())
                         w_.addlinetochat("Friends on the internet join in a browser at " +
                                              invitation::browserLink(forward_->link()),
                                          Tchat::systemColour());

@@ -7,6 +7,7 @@ class PortForward;
 class Tchat;
 struct InvitationLink;
 class TableAnnouncer;
+class WebFront;
 
 // The roles a copy takes from its command line, when the main window is first
 // shown: solo (no arguments: host a game on 127.0.0.1 against the computer), host
@@ -32,7 +33,7 @@ class Startup {
     // The home router's forwarding of a game hosted for others; null otherwise.
     const PortForward* portForward() const { return forward_.get(); }
     // Whether browsers may sit at the game this copy hosts.
-    bool servesBrowsers() const { return servesBrowsers_; }
+    bool servesBrowsers() const { return web_ != nullptr; }
 
   private:
     void joinLink(const InvitationLink& link);
@@ -43,5 +44,6 @@ class Startup {
     // A hosted game's table on the local network; it goes with the window, before the host.
     std::unique_ptr<TableAnnouncer> announcer_;
     std::unique_ptr<PortForward> forward_;
-    bool servesBrowsers_ = false;
+    // Goes before the host, whose listener it sorts for.
+    std::unique_ptr<WebFront> web_;
 };

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpSocket>
 #include <QTest>
 #include <cstdlib>
 
@@ -24,7 +25,6 @@
 #include "platform/inifile.h"
 #include "tests/client/windowfixture.h"
 #include "tests/support/eventloop.h"
-#include "web/webfront.h"
 
 using testsupport::waitUntil;
 
@@ -153,8 +153,17 @@ TEST_F(WindowTest, AGameHostedForOthersServesBrowsersWhileTheBoxIsOn) {
         w().startup().setGamePort(0);
         w().show();
         ASSERT_TRUE(waitUntil([&] { return state().loggedin; })) << name;
-        EXPECT_EQ(set->windows.server->findChildren<WebFront*>().size(), c.serves ? 1 : 0) << name;
         EXPECT_EQ(w().startup().servesBrowsers(), c.serves) << name;
+        // What a browser gets from the hosting window's own port: the page, or the
+        // game's greeting after the short wait, no page.
+        QTcpSocket browser;
+        browser.connectToHost(QHostAddress::LocalHost, set->windows.server->listeningPort());
+        browser.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray answer;
+        waitUntil(
+            [&] { return (answer += browser.readAll()).contains(c.serves ? "</html>" : "\xff"); });
+        EXPECT_EQ(answer.startsWith("HTTP/1.1 200 OK"), c.serves)
+            << name << answer.left(40).toStdString();
         set.reset();
     }
 }

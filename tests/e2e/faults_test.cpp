@@ -142,9 +142,17 @@ TEST(Faults, AThousandConnectionsComingAndGoingLeaveTheHostsDescriptorsAndMemory
         for (int i = 0; i < times; ++i) {
             TestClient c;
             ASSERT_TRUE(c.connectTo(port));
-            ASSERT_FALSE(c.waitFor("CMD_sendlogininfo").isEmpty());
+            if (i % 10 == 5) {  // a browser fetching the page
+                c.socket().write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+                ASSERT_TRUE(waitUntil([&] { return c.socket().readAll().contains("200 OK"); }));
+                c.socket().abort();
+                continue;
+            }
+            // Speaking first, it is taken for a game client at once, not after the
+            // host's short look for a browser's request.
             c.send("CMD_logininfo+2+2.0.10+x");
             c.send("CMD_chat+2+bye|clRed");
+            ASSERT_FALSE(c.waitFor("CMD_sendlogininfo").isEmpty());
             if (i % 2) c.socket().abort();
         }
     };
