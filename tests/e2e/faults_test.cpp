@@ -183,7 +183,13 @@ TEST(Faults, AFloodingPeerIsClosedAndTheOthersPlayOn) {
     EXPECT_TRUE(annStillTalks(*ann));
 }
 
-TEST(Faults, APeerThatNeverReadsIsCutOffAtItsOutputLimitAndTheOthersPlayOn) {
+bool sendAll(int fd, const QByteArray& bytes) {
+    return ::send(fd, bytes.data(), size_t(bytes.size()), 0) == bytes.size();
+}
+
+// A sleeper logs in to seat 2 on its socket by `login` and then never reads a
+// byte, while rounds of talkers chat long lines that the host relays to everybody.
+void expectSleeperCutOff(const std::function<bool(int fd)>& login) {
     // Loopback's socket buffers can hold megabytes; kept small in a network of
     // the test's own, what piles up is the host's own output for the peer.
     QFile sendBuffers("/proc/sys/net/ipv4/tcp_wmem");
@@ -194,7 +200,6 @@ TEST(Faults, APeerThatNeverReadsIsCutOffAtItsOutputLimitAndTheOthersPlayOn) {
     const quint16 port = startHost(host);
     auto ann = join(port, "ann");
 
-    // The sleeper logs in to seat 2 and never reads a byte.
     const int sleeper = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int smallBuffer = 4096;
     ::setsockopt(sleeper, SOL_SOCKET, SO_RCVBUF, &smallBuffer, sizeof smallBuffer);
@@ -203,8 +208,7 @@ TEST(Faults, APeerThatNeverReadsIsCutOffAtItsOutputLimitAndTheOthersPlayOn) {
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(sleeper, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    const QByteArray login = QByteArray("CMD_logininfo+2+2.0.10+sleeper") + char(0xFF);
-    ASSERT_EQ(::send(sleeper, login.data(), size_t(login.size()), 0), login.size());
+    ASSERT_TRUE(login(sleeper));
     ASSERT_FALSE(ann->waitFor("CMD_newplayerinfo+2+sleeper").isEmpty());
 
     // Rounds of six talkers, each with a full burst of long lines the host
@@ -242,6 +246,34 @@ TEST(Faults, APeerThatNeverReadsIsCutOffAtItsOutputLimitAndTheOthersPlayOn) {
     ::close(sleeper);
     EXPECT_FALSE(ann->closedByPeer());
     EXPECT_TRUE(annStillTalks(*ann));
+}
+
+TEST(Faults, APeerThatNeverReadsIsCutOffAtItsOutputLimitAndTheOthersPlayOn) {
+    expectSleeperCutOff([](int fd) {
+        return sendAll(fd, QByteArray("CMD_logininfo+2+2.0.10+sleeper") + char(0xFF));
+    });
+}
+
+TEST(Faults, ABrowserThatNeverReadsIsCutOffAtItsOutputLimitAndTheOthersPlayOn) {
+    expectSleeperCutOff([](int fd) {
+        // The upgrade; once it is answered, one masked text frame, as a browser does.
+        if (!sendAll(fd,
+                     "GET /play HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                     "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                     "Sec-WebSocket-Version: 13\r\n\r\n"))
+            return false;
+        QByteArray answer;
+        char c;
+        while (!answer.endsWith("\r\n\r\n") && ::recv(fd, &c, 1, 0) == 1)
+            answer += c;
+        const QByteArray text = "CMD_logininfo+2+2.0.10+sleeper";
+        const char mask[4] = {1, 2, 3, 4};
+        QByteArray frame =
+            QByteArray(1, char(0x81)) + char(0x80 | text.size()) + QByteArray(mask, 4);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            frame += char(text[i] ^ mask[i % 4]);
+        return answer.startsWith("HTTP/1.1 101") && sendAll(fd, frame);
+    });
 }
 
 TEST(Faults, MalformedAndSpoofedMessagesLeaveTheGameExactlyAsItWas) {
