@@ -1,6 +1,7 @@
 #include "web/webconnection.h"
 
 #include <QCoreApplication>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -13,10 +14,12 @@ namespace {
 constexpr int kLingerMs = 5000;  // for a closing handshake the peer does not finish
 }
 
-WebConnection::WebConnection(QWebSocket* socket, int fd, const QString& peerAddress,
-                             QObject* parent)
-    : Connection(peerAddress, parent), socket_(socket), fd_(fd) {
+WebConnection::WebConnection(QWebSocket* socket, QTcpSocket* tcp, int fd,
+                             const QString& peerAddress, QObject* parent)
+    : Connection(peerAddress, parent), socket_(socket), tcp_(tcp), fd_(fd) {
+    // Children go in order: the WebSocket first, while the socket under it lives.
     socket_->setParent(this);
+    if (tcp_) tcp_->setParent(this);
     socket_->setMaxAllowedIncomingMessageSize(kMaxFrame);
     socket_->setMaxAllowedIncomingFrameSize(kMaxFrame);
     QObject::connect(socket_, &QWebSocket::textMessageReceived, this,
@@ -83,6 +86,7 @@ void WebConnection::letGo() {
     s->disconnect(this);
     if (s->state() == QAbstractSocket::UnconnectedState) return;  // goes with this connection
     s->setParent(QCoreApplication::instance());
+    if (tcp_) tcp_->setParent(QCoreApplication::instance());
     QObject::connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
     QTimer::singleShot(kLingerMs, s, [s] {
         s->abort();

@@ -2,6 +2,9 @@
 
 #include "host/connection.h"
 
+#include <QPointer>
+
+class QTcpSocket;
 class QWebSocket;
 
 namespace web {
@@ -14,8 +17,9 @@ class WebConnection : public Connection {
     // A message's bytes, at most three of UTF-8 for each of the wire's one.
     static constexpr qsizetype kMaxFrame = 3 * 64 * 1024;
 
-    // Takes the socket over; `fd` is its handle, for keepalive probes.
-    WebConnection(QWebSocket* socket, int fd, const QString& peerAddress,
+    // Takes the socket over, and the TCP socket under it, which the WebSocket does
+    // not own; `fd` is its handle, for keepalive probes.
+    WebConnection(QWebSocket* socket, QTcpSocket* tcp, int fd, const QString& peerAddress,
                   QObject* parent = nullptr);
     ~WebConnection() override;
 
@@ -34,6 +38,7 @@ class WebConnection : public Connection {
     void letGo();
 
     QWebSocket* socket_;
+    QPointer<QTcpSocket> tcp_;  // goes by itself once disconnected
     int fd_;
     qsizetype outputLimit_ = 0;
     bool overflowed_ = false;

@@ -74,7 +74,7 @@ void WebFront::serveBrowser(int fd, const QString& address) {
             return;
         }
         upgrades_.insert(peerKey(s->peerAddress(), s->peerPort()),
-                         {fd, address, QDeadlineTimer(kHandshakeMs + 1000)});
+                         {s, fd, address, QDeadlineTimer(kHandshakeMs + 1000)});
         webSockets_->handleConnection(s);
     };
 }
@@ -89,6 +89,6 @@ void WebFront::seatBrowsers() {
         }
         const Upgrade u = *it;
         upgrades_.erase(it);
-        server_.adopt(new web::WebConnection(ws, u.fd, u.address));
+        server_.adopt(new web::WebConnection(ws, u.socket, u.fd, u.address));
     }
 }

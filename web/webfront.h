@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QTcpSocket;
@@ -33,6 +34,7 @@ class WebFront : public QObject {
 
   private:
     struct Upgrade {
+        QPointer<QTcpSocket> socket;
         int fd;
         QString address;
         QDeadlineTimer until;
