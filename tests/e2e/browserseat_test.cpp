@@ -5,6 +5,7 @@
 #include <QWebSocket>
 #include <memory>
 
+#include "net/protocol.h"
 #include "tests/host/hostfixture.h"
 #include "tests/support/eventloop.h"
 #include "web/webfront.h"
@@ -61,6 +62,14 @@ bool has(const QStringList& list, const QString& prefix) {
 
 TEST_F(BrowserSeat, HostileVisitorsGoWhileTheTablePlaysOnWithAccentsBothWays) {
     auto anna = join("Anna");  // a game client of the plain protocol, greeted as ever
+
+    // The page, as the browser gets it; its script logs in with this host's version.
+    const QByteArray close = " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const QByteArray page = exchange("GET /" + close);
+    EXPECT_TRUE(page.startsWith("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8"));
+    EXPECT_TRUE(page.contains("Content-Security-Policy: default-src 'self'\r\n"));
+    EXPECT_TRUE(exchange("GET /protocol.js" + close)
+                    .contains(QByteArray("VERSION = \"") + protocol::kVersion + "\""));
 
     // HTTP that is not ours to serve: each gets its status and the connection ends.
     const QByteArray big = "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(9000, 'a') + "\r\n\r\n";
