@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <array>
 
+#include "net/firstbytes.h"
 #include "net/tsock.h"
 #include "platform/socketcalls.h"
-#include "web/firstbytes.h"
 
 namespace web {
+
+using http::FirstBytes;
+using http::kMaxMethod;
+using http::sortFirstBytes;
 
 ConnectionSorter::ConnectionSorter(std::function<void(TSock*, const QString&)> game,
                                    std::function<void(int, const QString&)> web, QObject* parent)

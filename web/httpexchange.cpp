@@ -4,11 +4,18 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include "net/requesthead.h"
 #include "platform/socketcalls.h"
-#include "web/requesthead.h"
 #include "web/siteresponse.h"
 
 namespace web {
+
+using http::HeadResult;
+using http::HeadStatus;
+using http::kMaxHead;
+using http::readHead;
+using http::RequestHead;
+
 namespace {
 
 // What the WebSocket side would refuse without a word: it gets a 400 here instead.

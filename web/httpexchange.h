@@ -6,9 +6,11 @@
 
 class QTcpSocket;
 
-namespace web {
-
+namespace http {
 struct RequestHead;
+}
+
+namespace web {
 
 // One browser's HTTP connection on the game port: it answers requests for the web
 // client's files, one after another, and hands a request for /play, still unread,
@@ -31,8 +33,8 @@ class HttpExchange : public QObject {
 
   private:
     void readRequests();
-    bool answer(const RequestHead& head);  // false: the connection ends
-    bool originAllowed(const RequestHead& head) const;
+    bool answer(const http::RequestHead& head);  // false: the connection ends
+    bool originAllowed(const http::RequestHead& head) const;
     void finish(QByteArray lastWords = {});
 
     QTcpSocket* socket_;

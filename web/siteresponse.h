@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 
-#include "web/requesthead.h"
+#include "net/requesthead.h"
 
 namespace web {
+
+using http::RequestHead;
 
 // Builds the host's HTTP answers: the web client's files, built into the program,
 // and the short error answers. Every answer carries its length, so a browser may

@@ -6,20 +6,20 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "web/firstbytes.h"
-#include "web/requesthead.h"
+#include "net/firstbytes.h"
+#include "net/requesthead.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const web::FirstBytes kind = web::sortFirstBytes(bytes);
+    const http::FirstBytes kind = http::sortFirstBytes(bytes);
     for (qsizetype cut : {bytes.size(), bytes.size() / 2}) {
-        const web::HeadResult r = web::readHead(QByteArrayView(bytes).first(cut));
-        if (r.status != web::HeadStatus::Complete) continue;
-        const web::RequestHead& h = r.head;
-        if (kind != web::FirstBytes::Web) std::abort();  // a whole request is a browser's
-        if (h.size > web::kMaxHead || h.size > cut) std::abort();
+        const http::HeadResult r = http::readHead(QByteArrayView(bytes).first(cut));
+        if (r.status != http::HeadStatus::Complete) continue;
+        const http::RequestHead& h = r.head;
+        if (kind != http::FirstBytes::Web) std::abort();  // a whole request is a browser's
+        if (h.size > http::kMaxHead || h.size > cut) std::abort();
         if (h.method.isEmpty() || !h.path.startsWith('/') || h.path.contains(' ')) std::abort();
-        if (h.headers.size() > web::kMaxHeaders) std::abort();
+        if (h.headers.size() > http::kMaxHeaders) std::abort();
         for (const auto& [name, value] : h.headers)
             if (name.isEmpty() || name != name.toLower() || value.contains('\n')) std::abort();
     }

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QPair>
 
-namespace web {
+namespace http {
 
 // An HTTP request's head, read strictly: browsers send well-formed heads, and
 // anything odd from elsewhere is refused rather than guessed at.
@@ -35,4 +35,4 @@ struct HeadResult {
 // Reads the head at the start of `bytes` (what has arrived of a request so far).
 HeadResult readHead(QByteArrayView bytes);
 
-}  // namespace web
+}  // namespace http

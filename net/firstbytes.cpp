@@ -1,6 +1,6 @@
-#include "web/firstbytes.h"
+#include "net/firstbytes.h"
 
-namespace web {
+namespace http {
 
 FirstBytes sortFirstBytes(QByteArrayView bytes) {
     for (qsizetype i = 0; i < bytes.size() && i <= kMaxMethod; ++i) {
@@ -11,4 +11,4 @@ FirstBytes sortFirstBytes(QByteArrayView bytes) {
     return bytes.size() > kMaxMethod ? FirstBytes::Game : FirstBytes::Undecided;
 }
 
-}  // namespace web
+}  // namespace http

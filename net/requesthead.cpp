@@ -1,8 +1,8 @@
-#include "web/requesthead.h"
+#include "net/requesthead.h"
 
-#include "web/firstbytes.h"
+#include "net/firstbytes.h"
 
-namespace web {
+namespace http {
 namespace {
 
 constexpr qsizetype kMaxPath = 2048;
@@ -88,4 +88,4 @@ HeadResult readHead(QByteArrayView bytes) {
     return result;
 }
 
-}  // namespace web
+}  // namespace http

@@ -2,7 +2,7 @@
 
 #include <QByteArrayView>
 
-namespace web {
+namespace http {
 
 // What the first bytes of a new connection on the game port say it is. A browser
 // speaks first with an HTTP request line ("GET / HTTP/1.1"); a game client says
@@ -16,4 +16,4 @@ inline constexpr int kMaxMethod = 10;
 // capital letters so far (a request line may arrive in pieces). Game: anything else.
 FirstBytes sortFirstBytes(QByteArrayView bytes);
 
-}  // namespace web
+}  // namespace http
