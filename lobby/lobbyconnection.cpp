@@ -22,6 +22,8 @@ LobbyConnection::LobbyConnection(std::unique_ptr<QTcpSocket> socket, int idleMs)
     QObject::connect(socket_.get(), &QTcpSocket::readyRead, [this] { read(); });
     QObject::connect(socket_.get(), &QTcpSocket::disconnected, [this] { finish(); });
     QObject::connect(socket_.get(), &QTcpSocket::errorOccurred, [this] { close(); });
+    // What came while the lobby looked at the first bytes is already in the socket.
+    QTimer::singleShot(0, &idle_, [this] { read(); });
 }
 
 LobbyConnection::~LobbyConnection() {

@@ -2,7 +2,9 @@
 
 #include "lobby/addressrules.h"
 #include "lobby/tablecodes.h"
+#include "net/firstbytes.h"
 #include "net/lobbymessages.h"
+#include "net/requesthead.h"
 
 namespace {
 const QString kTooMany = QStringLiteral("The lobby lists at most 8 tables from one address.");
@@ -45,12 +47,56 @@ void LobbyServer::accept() {
         }
         ++count;
         const TableRegistry::Owner id = nextId_++;
-        auto connection = std::make_unique<LobbyConnection>(std::move(socket), options_.idleMs);
-        connection->onMessage = [this, id](const QByteArray& m) { handle(id, m); };
-        connection->onClosed = [this, id] { closed(id); };
-        connection->send(lobbymsg::build(lobbymsg::kHello, {QString::number(lobbymsg::kVersion)}));
-        sessions_[id].connection = std::move(connection);
+        Sorting& s = sorting_[id];
+        s.wait = std::make_unique<QTimer>();
+        s.wait->setSingleShot(true);
+        QObject::connect(s.wait.get(), &QTimer::timeout, [this, id] { sort(id, true); });
+        s.wait->start(kSortWaitMs);
+        QObject::connect(socket.get(), &QTcpSocket::readyRead, s.wait.get(),
+                         [this, id] { sort(id, false); });
+        s.socket = std::move(socket);
     }
+}
+
+void LobbyServer::sort(TableRegistry::Owner id, bool waitOver) {
+    const auto it = sorting_.find(id);
+    if (it == sorting_.end()) return;
+    const http::FirstBytes kind =
+        http::sortFirstBytes(it->second.socket->peek(http::kMaxMethod + 1));
+    if (kind == http::FirstBytes::Undecided && !waitOver) return;
+    std::unique_ptr<QTcpSocket> socket = std::move(it->second.socket);
+    socket->disconnect(it->second.wait.get());
+    // The timer may be the one reporting: it goes on the next pass.
+    it->second.wait.release()->deleteLater();
+    sorting_.erase(it);
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        gone(id, lobbyaddress::plain(socket->peerAddress()));  // left before it spoke
+    else if (kind == http::FirstBytes::Web)
+        startVisit(id, std::move(socket));
+    else
+        startSession(id, std::move(socket));
+}
+
+void LobbyServer::startSession(TableRegistry::Owner id, std::unique_ptr<QTcpSocket> socket) {
+    auto connection = std::make_unique<LobbyConnection>(std::move(socket), options_.idleMs);
+    connection->onMessage = [this, id](const QByteArray& m) { handle(id, m); };
+    connection->onClosed = [this, id] { closed(id); };
+    connection->send(lobbymsg::build(lobbymsg::kHello, {QString::number(lobbymsg::kVersion)}));
+    sessions_[id].connection = std::move(connection);
+}
+
+void LobbyServer::startVisit(TableRegistry::Owner id, std::unique_ptr<QTcpSocket> socket) {
+    const QHostAddress address = lobbyaddress::plain(socket->peerAddress());
+    auto visit = std::make_unique<LobbyVisit>(std::move(socket), registry_);
+    visit->onDone = [this, id, address] {
+        visits_.erase(id);
+        gone(id, address);
+    };
+    visits_[id] = std::move(visit);
+}
+
+void LobbyServer::gone(TableRegistry::Owner, const QHostAddress& address) {
+    if (--perAddress_[address] <= 0) perAddress_.remove(address);
 }
 
 void LobbyServer::closed(TableRegistry::Owner id) {
@@ -60,8 +106,8 @@ void LobbyServer::closed(TableRegistry::Owner id) {
     if (const TableRegistry::Table* t = registry_.tableOf(id))
         log(QStringLiteral("table %1 left (its host's connection closed)").arg(t->code));
     registry_.left(id, now());
-    if (--perAddress_[address] <= 0) perAddress_.remove(address);
     sessions_.erase(it);
+    gone(id, address);
 }
 
 void LobbyServer::handle(TableRegistry::Owner id, const QByteArray& message) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "lobby/lobbyconnection.h"
+#include "lobby/lobbyvisit.h"
 #include "lobby/reachabilitycheck.h"
 #include "lobby/tableregistry.h"
 
@@ -18,6 +19,8 @@ class LobbyServer {
   public:
     static constexpr int kMaxConnectionsPerAddress = 16;
     static constexpr int kExpireEveryMs = 60 * 1000;
+    // A browser speaks first; the lobby's own clients wait for its hello.
+    static constexpr int kSortWaitMs = 300;
 
     struct Options {
         bool allowPrivate = false;  // list tables at private addresses (a club's own network)
@@ -36,15 +39,24 @@ class LobbyServer {
     std::function<void(const QString& line)> onLog;
 
     const TableRegistry& registry() const { return registry_; }
-    int connections() const { return int(sessions_.size()); }
+    int connections() const { return int(sorting_.size() + sessions_.size() + visits_.size()); }
 
   private:
+    // A new connection while its first bytes say whether it is a browser's.
+    struct Sorting {
+        std::unique_ptr<QTcpSocket> socket;
+        std::unique_ptr<QTimer> wait;
+    };
     struct Session {
         std::unique_ptr<LobbyConnection> connection;
         std::unique_ptr<ReachabilityCheck> check;
     };
 
     void accept();
+    void sort(TableRegistry::Owner id, bool waitOver);
+    void startSession(TableRegistry::Owner id, std::unique_ptr<QTcpSocket> socket);
+    void startVisit(TableRegistry::Owner id, std::unique_ptr<QTcpSocket> socket);
+    void gone(TableRegistry::Owner id, const QHostAddress& address);
     void handle(TableRegistry::Owner id, const QByteArray& message);
     void announce(TableRegistry::Owner id, const QStringList& fields);
     void checkReachable(TableRegistry::Owner id);
@@ -59,7 +71,9 @@ class LobbyServer {
     QTimer expiry_;
     QElapsedTimer clock_;
     TableRegistry registry_;
+    std::map<TableRegistry::Owner, Sorting> sorting_;
     std::map<TableRegistry::Owner, Session> sessions_;
+    std::map<TableRegistry::Owner, std::unique_ptr<LobbyVisit>> visits_;
     QHash<QHostAddress, int> perAddress_;
     TableRegistry::Owner nextId_ = 1;
 };
