@@ -73,6 +73,12 @@ TEST(LobbyClients, BotJoinsByCodeTheTableTheLobbyNamesAndSaysWhenItKnowsNone) {
         << bot.errors().toStdString();
     EXPECT_TRUE(waitUntil([&] { return host.errors().contains("seat 1: Coder logged in"); }));
     bot.stop();
+    // A table's own link joins it directly.
+    Program direct("quivelo-bot");
+    direct.start({"--link", "quivelo://127.0.0.1:" + QString::number(port), "--name", "Linker"});
+    EXPECT_TRUE(waitUntil([&] { return host.errors().contains("Linker logged in"); }))
+        << direct.errors().toStdString();
+    direct.stop();
 
     Program lost("quivelo-bot");
     lost.start({"--link", "quivelo://" + lobbyPlace + "/ABCDEF"});
