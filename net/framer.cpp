@@ -5,14 +5,14 @@ bool MessageFramer::feed(const QByteArray& data,
     pending_.append(data);
     qsizetype start = 0;
     for (qsizetype end; (end = pending_.indexOf(kEnd, start)) >= 0; start = end + 1) {
-        if (end - start > kMaxUnfinished) {
+        if (end - start > limit_) {
             pending_.clear();
             return false;
         }
         message(pending_.mid(start, end - start));
     }
     pending_.remove(0, start);
-    if (pending_.size() > kMaxUnfinished) {
+    if (pending_.size() > limit_) {
         pending_.clear();
         return false;
     }

@@ -12,6 +12,10 @@ class MessageFramer {
     static constexpr char kEnd = char(0xFF);
     static constexpr qsizetype kMaxUnfinished = 64 * 1024;
 
+    // `limit`: the longest message a peer may send (a smaller protocol, such as the
+    // lobby's, keeps its own).
+    explicit MessageFramer(qsizetype limit = kMaxUnfinished) : limit_(limit) {}
+
     // Calls `message` for every complete message, in order. Returns false, having
     // passed on only the messages before it, when a message or the unfinished rest
     // is longer than the limit; the caller should drop the connection.
@@ -20,5 +24,6 @@ class MessageFramer {
     qsizetype unfinished() const { return pending_.size(); }
 
   private:
+    qsizetype limit_;
     QByteArray pending_;
 };

@@ -14,11 +14,11 @@ bool hidden(char16_t c) {
            c == 0xFEFF;                             // the byte order mark
 }
 
-QString clean(const QString& typed) {
+QString clean(const QString& typed, int maxLength) {
     QString clean;
-    clean.reserve(std::min<qsizetype>(typed.size(), kMaxName));
+    clean.reserve(std::min<qsizetype>(typed.size(), maxLength));
     for (QChar c : typed) {
-        if (clean.size() == kMaxName) break;
+        if (clean.size() == maxLength) break;
         if (!hidden(c.unicode())) clean.append(c);
     }
     // Never end on half of a character that takes two.

@@ -12,8 +12,9 @@ inline constexpr int kMaxName = 24;
 // characters and the format characters of text direction and zero width.
 bool hidden(char16_t c);
 
-// The typed name without hidden characters, cut to 24 characters, so that it reads
-// the same in a window, a log line and the --find output.
-QString clean(const QString& typed);
+// The typed name without hidden characters, cut to 24 characters (or `maxLength`,
+// for a table's name in the lobby), so that it reads the same in a window, a log
+// line and the --find output.
+QString clean(const QString& typed, int maxLength = kMaxName);
 
 }  // namespace loginname

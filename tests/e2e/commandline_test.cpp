@@ -32,7 +32,8 @@ Outcome run(const QString& program, const QStringList& arguments) {
 }  // namespace
 
 TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesUnknownOptions) {
-    for (const QString program : {"quivelo", "quivelo-host", "quivelo-bot", "quivelo-tally"}) {
+    for (const QString program :
+         {"quivelo", "quivelo-host", "quivelo-bot", "quivelo-tally", "quivelo-lobby"}) {
         SCOPED_TRACE(program.toStdString());
         const Outcome help = run(program, {"--help"});
         EXPECT_EQ(help.code, 0);
@@ -60,8 +61,8 @@ TEST(CommandLine, TheBotTakesItsSeatKeyFromTheCommandLineOrAFileNotBoth) {
     EXPECT_TRUE(both.err.contains("not both")) << both.err.toStdString();
 }
 
-TEST(CommandLine, TheHostAndTheBotNeedNoDesktopLibrary) {
-    for (const char* program : {"quivelo-host", "quivelo-bot"}) {
+TEST(CommandLine, TheHostTheBotAndTheLobbyNeedNoDesktopLibrary) {
+    for (const char* program : {"quivelo-host", "quivelo-bot", "quivelo-lobby"}) {
         QProcess ldd;
         ldd.start("ldd", {Program::binary(program)});
         ASSERT_TRUE(ldd.waitForFinished(20000));

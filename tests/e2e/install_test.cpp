@@ -60,12 +60,13 @@ class Installed : public ::testing::Test {
 }  // namespace
 
 TEST_F(Installed, TheMenuEntryMetainfoAndIconsAreInTheirPlacesAndValid) {
-    for (const char* name : {"bin/quivelo", "bin/quivelo-host", "bin/quivelo-bot",
-                             "bin/quivelo-tally", "share/applications/org.quivelo.Quivelo.desktop",
-                             "share/metainfo/org.quivelo.Quivelo.metainfo.xml",
-                             "share/icons/hicolor/48x48/apps/org.quivelo.Quivelo.png",
-                             "share/icons/hicolor/128x128/apps/org.quivelo.Quivelo.png",
-                             "share/icons/hicolor/256x256/apps/org.quivelo.Quivelo.png"})
+    for (const char* name :
+         {"bin/quivelo", "bin/quivelo-host", "bin/quivelo-bot", "bin/quivelo-tally",
+          "bin/quivelo-lobby", "share/applications/org.quivelo.Quivelo.desktop",
+          "share/metainfo/org.quivelo.Quivelo.metainfo.xml",
+          "share/icons/hicolor/48x48/apps/org.quivelo.Quivelo.png",
+          "share/icons/hicolor/128x128/apps/org.quivelo.Quivelo.png",
+          "share/icons/hicolor/256x256/apps/org.quivelo.Quivelo.png"})
         EXPECT_TRUE(QFile::exists(file(name))) << name;
     if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty() ||
         QStandardPaths::findExecutable("appstreamcli").isEmpty())

@@ -44,3 +44,12 @@ TEST(Framer, UnfinishedMessageOverTheLimitIsRefused) {
     feed(g, many, &ok);
     EXPECT_TRUE(ok);
 }
+
+TEST(Framer, AProtocolOfShortMessagesSetsItsOwnLimit) {
+    MessageFramer f(10);
+    bool ok = false;
+    EXPECT_EQ(feed(f, QByteArray(10, 'a') + E, &ok), (QList<QByteArray>{QByteArray(10, 'a')}));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(feed(f, QByteArray(11, 'b'), &ok).isEmpty());
+    EXPECT_FALSE(ok);
+}

@@ -1,0 +1,133 @@
+#include "lobby/tableregistry.h"
+
+#include <algorithm>
+
+#include "lobby/tablecodes.h"
+#include "net/loginname.h"
+
+namespace {
+constexpr int kMaxPlayers = 4;
+constexpr int kMaxWatching = 5;
+}  // namespace
+
+TableRegistry::Table* TableRegistry::held(Owner owner) const {
+    const auto it = byOwner_.find(owner);
+    return it == byOwner_.end() ? nullptr : it->get();
+}
+
+const TableRegistry::Table* TableRegistry::tableOf(Owner owner) const {
+    return held(owner);
+}
+
+int TableRegistry::tablesAt(const QHostAddress& address, Owner except) const {
+    int n = 0;
+    for (const auto& t : byOwner_)
+        if (t->owner != except && t->address == address) ++n;
+    return n;
+}
+
+QString TableRegistry::unusedCode() const {
+    for (;;) {
+        const QString code = tablecodes::newCode();
+        if (!byCode_.contains(code)) return code;
+    }
+}
+
+TableRegistry::Outcome TableRegistry::announce(Owner owner, const QHostAddress& address,
+                                               const Announcement& a, qint64 now) {
+    std::shared_ptr<Table> table = byOwner_.value(owner);
+    if (!table && !a.secret.isEmpty()) {
+        // A host back on a new connection takes its table over, even from a connection
+        // of its own that the lobby has not yet seen die.
+        for (const auto& t : std::as_const(byCode_)) {
+            if (t->secret == a.secret) {
+                table = t;
+                break;
+            }
+        }
+    }
+    if (tablesAt(address, owner) >= kMaxTablesPerAddress &&
+        !(table && table->owner != 0 && table->address == address))
+        return Outcome::TooMany;
+
+    Outcome outcome = Outcome::Unchanged;
+    if (!table) {
+        table = std::make_shared<Table>();
+        table->code = unusedCode();
+        table->secret = tablecodes::newSecret();
+        byCode_.insert(table->code, table);
+        outcome = Outcome::Listed;
+    } else if (table->owner != owner) {
+        byOwner_.remove(table->owner);
+        outcome = Outcome::Listed;
+    }
+    if (outcome == Outcome::Unchanged && (table->port != a.port || table->address != address))
+        outcome = Outcome::PortChanged;
+    if (outcome != Outcome::Unchanged) table->reachable = false;
+    table->owner = owner;
+    byOwner_.insert(owner, table);
+    table->address = address;
+    table->port = a.port;
+    table->isPrivate = a.isPrivate;
+    table->name = loginname::clean(a.name, kMaxName).trimmed();
+    table->lastHeard = now;
+    return outcome;
+}
+
+bool TableRegistry::update(Owner owner, int players, int watching, bool playing, qint64 now) {
+    Table* t = held(owner);
+    if (!t || players < 0 || players > kMaxPlayers || watching < 0 || watching > kMaxWatching)
+        return false;
+    t->players = players;
+    t->watching = watching;
+    t->playing = playing;
+    t->lastHeard = now;
+    return true;
+}
+
+void TableRegistry::heard(Owner owner, qint64 now) {
+    if (Table* t = held(owner)) t->lastHeard = now;
+}
+
+void TableRegistry::setReachable(Owner owner, bool reachable) {
+    if (Table* t = held(owner)) t->reachable = reachable;
+}
+
+void TableRegistry::left(Owner owner, qint64 now) {
+    const std::shared_ptr<Table> t = byOwner_.take(owner);
+    if (!t) return;
+    t->owner = 0;
+    t->reachable = false;
+    t->leftAt = now;
+}
+
+void TableRegistry::expire(qint64 now) {
+    for (auto it = byCode_.begin(); it != byCode_.end();) {
+        const Table& t = **it;
+        if (t.owner == 0 && now - t.leftAt >= kKeepCodeMs)
+            it = byCode_.erase(it);
+        else
+            ++it;
+    }
+}
+
+const TableRegistry::Table* TableRegistry::find(const QString& code) const {
+    const auto it = byCode_.find(tablecodes::normalized(code));
+    if (it == byCode_.end()) return nullptr;
+    const Table* t = it->get();
+    return t->owner != 0 && t->reachable ? t : nullptr;
+}
+
+QList<const TableRegistry::Table*> TableRegistry::listing(int* more) const {
+    QList<const Table*> shown;
+    for (const auto& t : byOwner_)
+        if (!t->isPrivate && t->reachable) shown << t.get();
+    const qsizetype n = std::min<qsizetype>(shown.size(), kMaxListed);
+    std::partial_sort(
+        shown.begin(), shown.begin() + n, shown.end(), [](const Table* a, const Table* b) {
+            return a->lastHeard != b->lastHeard ? a->lastHeard > b->lastHeard : a->code < b->code;
+        });
+    if (more) *more = int(shown.size() - n);
+    shown.resize(n);
+    return shown;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The lobby's tables, in memory. Time is passed in (milliseconds on a monotonic
+// clock), so the rules of lifetimes read and test without timers.
+class TableRegistry {
+  public:
+    static constexpr int kMaxTablesPerAddress = 8;
+    static constexpr int kMaxListed = 500;
+    static constexpr int kMaxName = 40;
+    static constexpr qint64 kKeepCodeMs = 10 * 60 * 1000;
+
+    // Who holds a table: the lobby's number for the host's connection, 0 while the
+    // host is away.
+    using Owner = quint64;
+
+    struct Table {
+        QString code;
+        QString secret;
+        QHostAddress address;
+        quint16 port = 0;
+        bool isPrivate = false;
+        QString name;
+        int players = 0;
+        int watching = 0;
+        bool playing = false;
+        bool reachable = false;
+        Owner owner = 0;
+        qint64 lastHeard = 0;  // the last word from its host
+        qint64 leftAt = 0;     // when its host's connection closed
+    };
+
+    struct Announcement {
+        quint16 port = 0;
+        bool isPrivate = false;
+        QString secret;  // "" for a new code
+        QString name;
+    };
+
+    enum class Outcome { Listed, PortChanged, Unchanged, TooMany };
+
+    // `owner`'s table as announced from `address` (already plain); the code stays
+    // with the connection, or with the secret on a new connection.
+    Outcome announce(Owner owner, const QHostAddress& address, const Announcement& a, qint64 now);
+    // The counts of `owner`'s table; false when they are out of bounds or it has none.
+    bool update(Owner owner, int players, int watching, bool playing, qint64 now);
+    // A word from the host without news.
+    void heard(Owner owner, qint64 now);
+    void setReachable(Owner owner, bool reachable);
+    // The host's connection closed: the table leaves the list, its code is kept.
+    void left(Owner owner, qint64 now);
+    // Forgets codes kept longer than their time.
+    void expire(qint64 now);
+
+    const Table* tableOf(Owner owner) const;
+    // A listed or private table by its code typed in any case, when reachable.
+    const Table* find(const QString& code) const;
+    // The listed tables, the most recently heard first, at most kMaxListed; `more`
+    // receives how many were left out.
+    QList<const Table*> listing(int* more) const;
+    int size() const { return int(byCode_.size()); }
+
+  private:
+    Table* held(Owner owner) const;
+    int tablesAt(const QHostAddress& address, Owner except) const;
+    QString unusedCode() const;
+
+    QHash<QString, std::shared_ptr<Table>> byCode_;
+    QHash<Owner, std::shared_ptr<Table>> byOwner_;
+};
