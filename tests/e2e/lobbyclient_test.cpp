@@ -136,3 +136,45 @@ TEST(LobbyClients, HostAnnouncesItsTableLogsTheLinkAndKeepsTheCountsCurrent) {
     ASSERT_EQ(lobby.messages("LOBBY_announce").size(), 2);
     EXPECT_TRUE(lobby.messages("LOBBY_announce")[1].contains("+private++Table on "));
 }
+
+// The real lobby between a host and a bot: the host's table is listed with its
+// code, and the bot finds it in the list and joins it by the code.
+TEST(LobbyClients, HostListedByTheRealLobbyIsFoundAndJoinedByTheBot) {
+    if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
+    Program lobby("quivelo-lobby");
+    lobby.start({"--port", "0", "--allow-private"});
+    QRegularExpressionMatch m;
+    ASSERT_TRUE(waitUntil([&] {
+        m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
+        return m.hasMatch();
+    })) << lobby.errors().toStdString();
+    const QString lobbyPlace = "127.0.0.1:" + m.captured(1);
+
+    Program host("quivelo-host");
+    const quint16 port = startHost(host, {"--lobby", lobbyPlace, "--name", "Club night"});
+    ASSERT_NE(port, 0);
+    QRegularExpressionMatch listed;
+    ASSERT_TRUE(waitUntil([&] {
+        listed = QRegularExpression(
+                     "The lobby lists this table: (quivelo://\\S+/([2-9A-HJKMNP-Z]{6}))\n")
+                     .match(QString(host.errors()));
+        return listed.hasMatch();
+    })) << host.errors().toStdString();
+    EXPECT_EQ(listed.captured(1), "quivelo://" + lobbyPlace + "/" + listed.captured(2));
+
+    Program list("quivelo-bot");
+    list.start({"--lobby", lobbyPlace, "--list"});
+    ASSERT_TRUE(finished(list));
+    EXPECT_EQ(list.exitCode(), 0) << list.errors().toStdString();
+    EXPECT_TRUE(QString(list.output())
+                    .contains(QRegularExpression("^" + listed.captured(2) +
+                                                 "\t127\\.0\\.0\\.1:" + QString::number(port) +
+                                                 "\tClub night\t\\d/4\t0\twaiting\tdirect\n$")))
+        << list.output().toStdString();
+
+    Program bot("quivelo-bot");
+    bot.start({"--link", listed.captured(1).toLower(), "--name", "Stranger"});
+    EXPECT_TRUE(waitUntil([&] { return host.errors().contains("Stranger logged in"); }, 15000))
+        << bot.errors().toStdString();
+    bot.stop();
+}
