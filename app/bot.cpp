@@ -34,6 +34,12 @@ void Bot::print(const QString& line) {
     std::fflush(out_);
 }
 
+void Bot::join(const QString& host, quint16 port) {
+    options_.host = host;
+    options_.port = port;
+    run();
+}
+
 void Bot::run() {
     sock_ = new TSock(this);
     sock_->setHostName(options_.host);

@@ -31,6 +31,8 @@ class Bot : public QObject {
     Bot(Options options, std::FILE* out);
     ~Bot() override;
     void run();  // starts connecting; `finished` reports the outcome
+    // The same at a place learnt later (from a lobby, say).
+    void join(const QString& host, quint16 port);
 
   signals:
     void finished(int outcome);

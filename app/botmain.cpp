@@ -1,7 +1,9 @@
 // A computer player that joins a host as a client:
 //   quivelo-bot [--host ADDR] [--port N] [--name NAME] [--start n|t] [--games K]
 //               [--seat-key KEY | --seat-key-file FILE]
+//   quivelo-bot --link quivelo://ADDRESS[:PORT] | quivelo://LOBBY[:PORT]/CODE [...]
 // or lists the tables on the local network: quivelo-bot --find [--seconds N]
+// or those an internet lobby lists: quivelo-bot --lobby LOBBY[:PORT] --list
 #include <QCommandLineParser>
 #include <QFile>
 #include <cstdio>
@@ -10,11 +12,15 @@
 #include "app/bot.h"
 #include "app/commandline.h"
 #include "app/findtables.h"
+#include "app/lobbytables.h"
+#include "net/invitationlink.h"
+#include "net/lobbyquery.h"
 #include "platform/coreapplication.h"
 
 namespace {
 
 constexpr qint64 kMaxKeyFile = 4096;  // a key is 32 characters; a line or two of slack
+constexpr int kUnknownCode = 6;       // the lobby knows no table by the link's code
 
 // The seat key of --seat-key or --seat-key-file (a key on the command line shows in
 // every process list); nothing, after saying why, when the two clash or the file
@@ -63,6 +69,17 @@ int main(int argc, char** argv) {
                        "ADDRESS:PORT, the hosting player's name, n/4 players, watchers, "
                        "waiting or playing."});
     options.addOption({"seconds", "How long --find looks.", "N", "2"});
+    options.addOption({"link",
+                       "Join the table the link names: quivelo://ADDRESS[:PORT], or "
+                       "quivelo://LOBBY[:PORT]/CODE, asking that lobby where the table is "
+                       "(exit code 6 when it knows no such code).",
+                       "LINK"});
+    options.addOption(
+        {"lobby", "The internet lobby --list asks (port 7774 unless given).", "LOBBY[:PORT]"});
+    options.addOption({"list",
+                       "List the tables the lobby lists instead, one a line, tab-separated: "
+                       "CODE, ADDRESS:PORT, the table's name, n/4 players, watchers, waiting or "
+                       "playing, direct or relayed."});
     if (const auto end = commandline::check(options, app.arguments())) return *end;
 
     if (options.isSet("find")) {
@@ -75,6 +92,18 @@ int main(int argc, char** argv) {
         FindTables find(seconds, stdout);
         QObject::connect(&find, &FindTables::finished, &app, [&app](int code) { app.exit(code); });
         find.run();
+        return app.exec();
+    }
+
+    if (options.isSet("list")) {
+        const auto lobby = InvitationLink::parseLobby(options.value("lobby").toStdString());
+        if (!options.isSet("lobby") || !lobby) {
+            std::fprintf(stderr, "quivelo-bot: --list wants --lobby LOBBY[:PORT]\n");
+            return 2;
+        }
+        LobbyTables list(QString::fromStdString(lobby->address), lobby->port, stdout);
+        QObject::connect(&list, &LobbyTables::finished, &app, [&app](int code) { app.exit(code); });
+        list.run();
         return app.exec();
     }
 
@@ -95,8 +124,44 @@ int main(int argc, char** argv) {
     }
     o.port = quint16(port);
 
+    std::optional<InvitationLink> link;
+    if (options.isSet("link")) {
+        link = InvitationLink::parse(options.value("link").toStdString());
+        if (!link) {
+            std::fprintf(stderr, "quivelo-bot: %s is no quivelo:// link\n",
+                         qPrintable(options.value("link")));
+            return 2;
+        }
+        o.host = QString::fromStdString(link->address);
+        o.port = link->port;
+    }
+
     Bot bot(o, stdout);
     QObject::connect(&bot, &Bot::finished, &app, [&app](int outcome) { app.exit(outcome); });
-    bot.run();
+    if (!link || link->code.empty()) {
+        bot.run();
+        return app.exec();
+    }
+    // A code names the table through its lobby: ask it where the table is, then join
+    // there as from any link.
+    const QString code = QString::fromStdString(link->code);
+    const QString lobby = QString::fromStdString(link->place());
+    LobbyQuery query(o.host, o.port);
+    QObject::connect(&query, &LobbyQuery::finished, &app,
+                     [&](const QList<LobbyEntry>& tables, const QString& error) {
+                         if (!error.isEmpty()) {
+                             std::fprintf(stderr, "quivelo-bot: %s\n", qPrintable(error));
+                             app.exit(Bot::CannotConnect);
+                         } else if (tables.isEmpty() || tables[0].code != code) {
+                             std::fprintf(stderr,
+                                          "quivelo-bot: the lobby at %s knows no table with "
+                                          "the code %s\n",
+                                          qPrintable(lobby), qPrintable(code));
+                             app.exit(kUnknownCode);
+                         } else {
+                             bot.join(tables[0].address, tables[0].port);
+                         }
+                     });
+    query.find(code);
     return app.exec();
 }

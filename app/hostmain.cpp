@@ -1,5 +1,6 @@
 // The game host without a window:
-// quivelo-host [--port N] [--keepalive I,N,C] [--no-announce] [--forward-port] [--no-web].
+// quivelo-host [--port N] [--keepalive I,N,C] [--no-announce] [--forward-port] [--no-web]
+//              [--lobby LOBBY[:PORT] [--private] [--name NAME]].
 // Browsers sit at the table from http://ADDRESS:PORT/ unless --no-web. The first connection takes
 // seat 1 and may start games; seat 2 is Vuzi whenever nobody holds it.
 #include <QCommandLineParser>
@@ -7,8 +8,10 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/commandline.h"
+#include "host/lobbylisting.h"
 #include "host/random.h"
 #include "host/tableannouncer.h"
 #include "host/tserver.h"
@@ -56,7 +59,26 @@ int main(int argc, char** argv) {
     options.addOption({"no-web",
                        "Serve game clients only: no web client and no browser seats on the "
                        "game port."});
+    options.addOption({"lobby",
+                       "List the table in this internet lobby (port 7774 unless given) and log "
+                       "its code and link.",
+                       "LOBBY[:PORT]"});
+    options.addOption(
+        {"private", "With --lobby: the lobby does not list the table; its code joins it."});
+    options.addOption(
+        {"name", "With --lobby: the table's name (default \"Table on MACHINE\").", "NAME"});
     if (const auto end = commandline::check(options, app.arguments())) return *end;
+    std::optional<InvitationLink> lobby;
+    if (options.isSet("lobby")) {
+        lobby = InvitationLink::parseLobby(options.value("lobby").toStdString());
+        if (!lobby) {
+            std::fprintf(stderr, "quivelo-host: --lobby wants LOBBY[:PORT]\n");
+            return 2;
+        }
+    } else if (options.isSet("private") || options.isSet("name")) {
+        std::fprintf(stderr, "quivelo-host: --private and --name go with --lobby\n");
+        return 2;
+    }
     bool ok = false;
     const uint port = options.value("port").toUInt(&ok);
     if (!ok || port > 65535) {
@@ -108,6 +130,17 @@ int main(int argc, char** argv) {
     if (options.isSet("forward-port") && lan::enabled()) {
         forward = std::make_unique<PortForward>(server.listeningPort());
         QObject::connect(forward.get(), &PortForward::reported, server.onLog);
+    }
+    // Goes before the router's forwarding, whose outside port it announces.
+    std::unique_ptr<LobbyListing> listing;
+    if (lobby) {
+        const QString name = options.isSet("name") ? options.value("name").trimmed()
+                                                   : LobbyListing::machineTableName();
+        listing = std::make_unique<LobbyListing>(server, forward.get(),
+                                                 QString::fromStdString(lobby->address),
+                                                 lobby->port, !options.isSet("private"), name);
+        QObject::connect(&listing->announcer(), &LobbyAnnouncer::reported, server.onLog);
+        listing->start();
     }
 
     platform::onTerminationSignal([&app](int) { app.quit(); });

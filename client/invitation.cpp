@@ -23,7 +23,11 @@ bool asking = false;
 
 std::optional<InvitationLink> read(const QString& text) {
     if (text.size() > int(InvitationLink::kMaxLength)) return std::nullopt;
-    return InvitationLink::parse(text.toStdString());
+    std::optional<InvitationLink> link = InvitationLink::parse(text.toStdString());
+    // A code is the lobby's: its address is the lobby's, not a table's, and the window
+    // does not ask lobbies yet. Taken as a table, it would join the lobby itself.
+    if (link && !link->code.empty()) return std::nullopt;
+    return link;
 }
 
 std::optional<InvitationLink> readList(const QString& text) {

@@ -88,38 +88,31 @@ std::optional<std::uint16_t> portOf(std::string_view digits) {
     return std::uint16_t(value);
 }
 
-}  // namespace
-
-std::optional<InvitationLink> InvitationLink::parse(std::string_view text) {
-    if (text.size() > kMaxLength || text.size() <= kScheme.size()) return std::nullopt;
-    if (!equalsIgnoringCase(text.substr(0, kScheme.size()), kScheme)) return std::nullopt;
-    std::string_view rest = text.substr(kScheme.size());
-    if (rest.back() == '/') rest.remove_suffix(1);
-
-    InvitationLink link;
+// ADDRESS[:PORT] of a link, `link.port` left as it is when no port is given.
+bool readPlace(std::string_view rest, InvitationLink& link) {
     std::string_view portText;
     bool hasPort = false;
     if (!rest.empty() && rest.front() == '[') {
         const std::size_t close = rest.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
+        if (close == std::string_view::npos) return false;
         const std::string_view inner = rest.substr(1, close - 1);
         const std::size_t percent = inner.find('%');
         const std::optional<in6_addr> a = ipv6(inner.substr(0, percent));
-        if (!a) return std::nullopt;
+        if (!a) return false;
         if (percent != std::string_view::npos &&
             (!isLinkLocal(*a) || !isZone(inner.substr(percent + 1))))
-            return std::nullopt;
+            return false;
         link.address = std::string(inner);
         const std::string_view after = rest.substr(close + 1);
         if (!after.empty()) {
-            if (after.front() != ':') return std::nullopt;
+            if (after.front() != ':') return false;
             portText = after.substr(1);
             hasPort = true;
         }
     } else {
         const std::size_t colon = rest.find(':');
         const std::string_view host = rest.substr(0, colon);
-        if (!isHostName(host) || isNumericButNoIpv4(host)) return std::nullopt;
+        if (!isHostName(host) || isNumericButNoIpv4(host)) return false;
         link.address = std::string(host);
         if (colon != std::string_view::npos) {
             portText = rest.substr(colon + 1);
@@ -128,27 +121,70 @@ std::optional<InvitationLink> InvitationLink::parse(std::string_view text) {
     }
     if (hasPort) {
         const std::optional<std::uint16_t> port = portOf(portText);
-        if (!port) return std::nullopt;
+        if (!port) return false;
         link.port = *port;
     }
+    return true;
+}
+
+}  // namespace
+
+std::string InvitationLink::normalizedCode(std::string_view text) {
+    if (text.size() != kCodeLength) return {};
+    std::string code;
+    for (char c : text) {
+        const char upper = char(std::toupper(static_cast<unsigned char>(c)));
+        if (kCodeAlphabet.find(upper) == std::string_view::npos) return {};
+        code += upper;
+    }
+    return code;
+}
+
+std::optional<InvitationLink> InvitationLink::parse(std::string_view text) {
+    if (text.size() > kMaxLength || text.size() <= kScheme.size()) return std::nullopt;
+    if (!equalsIgnoringCase(text.substr(0, kScheme.size()), kScheme)) return std::nullopt;
+    std::string_view rest = text.substr(kScheme.size());
+    if (rest.back() == '/') rest.remove_suffix(1);
+
+    InvitationLink link;
+    // A slash left inside is the lobby's: what follows it must be a code. An IPv6
+    // address holds none, so the last one is the one.
+    const std::size_t slash = rest.rfind('/');
+    if (slash != std::string_view::npos) {
+        link.code = normalizedCode(rest.substr(slash + 1));
+        if (link.code.empty()) return std::nullopt;
+        rest = rest.substr(0, slash);
+        link.port = kDefaultLobbyPort;
+    }
+    if (!readPlace(rest, link)) return std::nullopt;
+    return link;
+}
+
+std::optional<InvitationLink> InvitationLink::parseLobby(std::string_view place) {
+    if (place.empty() || place.size() > kMaxLength - kScheme.size()) return std::nullopt;
+    InvitationLink link;
+    link.port = kDefaultLobbyPort;
+    if (!readPlace(place, link)) return std::nullopt;
     return link;
 }
 
 std::string InvitationLink::place() const {
     const bool v6 = address.find(':') != std::string::npos;
-    if (port == kDefaultPort) return address;
+    if (port == defaultPort()) return address;
     return (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
 }
 
 std::string InvitationLink::browserLink() const {
     const bool v6 = address.find(':') != std::string::npos;
-    return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port) + "/";
+    return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port) + "/" +
+           code;
 }
 
 std::string InvitationLink::text() const {
     const bool v6 = address.find(':') != std::string::npos;
     std::string out(kScheme);
     out += v6 ? "[" + address + "]" : address;
-    if (port != kDefaultPort) out += ":" + std::to_string(port);
+    if (port != defaultPort()) out += ":" + std::to_string(port);
+    if (!code.empty()) out += "/" + code;
     return out;
 }

@@ -216,3 +216,11 @@ TEST_F(HostJoinTest, JoiningTakesAPastedLinkAndRefusesABrokenOne) {
         EXPECT_EQ(link->port, 7776);
     }
 }
+
+TEST(InvitationRead, ALobbysCodeLinkIsNotTakenForATableAtTheLobbysAddress) {
+    // The window does not ask lobbies: joining the lobby's own address would fail
+    // with a puzzling message, so such a link is not read as a table's.
+    EXPECT_FALSE(invitation::read("quivelo://lobby.example.org/K7QX4M"));
+    EXPECT_FALSE(invitation::readList("quivelo://192.0.2.1/K7QX4M,quivelo://192.0.2.2/K7QX4M"));
+    EXPECT_TRUE(invitation::read("quivelo://lobby.example.org/"));
+}

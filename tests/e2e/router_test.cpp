@@ -248,3 +248,46 @@ TEST_F(RouterTest, AHostGivenAnotherAddressIsForwardedThereAndTheOldForwardingGo
     EXPECT_FALSE(home.forwardings().contains(rule(7775))) << "the old one goes";
     EXPECT_TRUE(playerFromOutsideSits(h, 7775)) << h.errors().toStdString();
 }
+
+TEST_F(RouterTest, TheLobbyIsToldTheRoutersOutsidePortAndAFriendOutsideJoinsByTheCode) {
+    ASSERT_TRUE(home.startDaemon("upnp"));
+    // Outside port 7775 goes to another machine, so the table's is 7776: a lobby told
+    // the game's own port would find no table there.
+    home.runInHome({"upnpc", "-a", "10.78.0.3", "7775", "7775", "TCP"});
+    // As real home routers do, this one lets the home's own connections out, here
+    // the host's to the lobby.
+    const QString id = home.routerNamespace().mid(QString("qrouter").size());
+    ASSERT_EQ(shell("ip netns exec " + home.routerNamespace() +
+                    " nft insert rule inet filter forward iifname qri" + id + " accept"),
+              0);
+    Program lobby("quivelo-lobby");
+    lobby.start({"--port", "0", "--allow-private"}, home.inOutside());
+    QRegularExpressionMatch m;
+    ASSERT_TRUE(waitUntil([&] {
+        m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
+        return m.hasMatch();
+    })) << lobby.errors().toStdString();
+    const QString lobbyPlace = "198.51.100.2:" + m.captured(1);
+
+    Program h("quivelo-host");
+    h.start({"--forward-port", "--no-announce", "--lobby", lobbyPlace}, home.inHome());
+    QRegularExpressionMatch listed;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            listed = QRegularExpression("quivelo-host: The lobby lists this table: (\\S+)\n")
+                         .match(QString::fromUtf8(h.errors()));
+            return listed.hasMatch();
+        },
+        15000))
+        << h.errors().toStdString();
+    EXPECT_EQ(outcome(h), "Friends on the internet join at quivelo://1.2.3.4:7776");
+    EXPECT_FALSE(h.errors().contains("could not reach")) << h.errors().toStdString();
+    EXPECT_TRUE(listed.captured(1).startsWith("quivelo://" + lobbyPlace + "/"));
+
+    Program bot("quivelo-bot");
+    bot.start({"--link", listed.captured(1), "--name", "Faraway"}, home.inOutside());
+    EXPECT_TRUE(waitUntil(
+        [&] { return QString::fromUtf8(h.errors()).contains("Faraway logged in"); }, 15000))
+        << bot.errors().toStdString() << h.errors().toStdString();
+    bot.stop();
+}

@@ -1,6 +1,7 @@
 // Any bytes as a link: an accepted link names a nonempty address of safe characters
 // that cannot pass for an option, a zone ("%" and an interface name) only on a
-// link-local IPv6 address (fe80::/10), and its own text reads back to the same table.
+// link-local IPv6 address (fe80::/10), a code only of six characters of the code
+// alphabet in upper case, and its own text reads back to the same table.
 #include <arpa/inet.h>
 
 #include <cstdint>
@@ -32,7 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               (c == '_' && inZone)))
             std::abort();
     }
+    if (!link->code.empty() &&
+        (link->code.size() != InvitationLink::kCodeLength ||
+         link->code.find_first_not_of(InvitationLink::kCodeAlphabet) != std::string::npos))
+        std::abort();
     const auto again = InvitationLink::parse(link->text());
-    if (!again || again->address != link->address || again->port != link->port) std::abort();
+    if (!again || again->address != link->address || again->port != link->port ||
+        again->code != link->code)
+        std::abort();
     return 0;
 }

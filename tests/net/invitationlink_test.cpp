@@ -87,3 +87,76 @@ TEST(InvitationLink, ReadsAddressAndPortAndRefusesEverythingElse) {
     for (const std::string& text : refused)
         EXPECT_FALSE(InvitationLink::parse(text)) << text;
 }
+
+// quivelo://LOBBY[:PORT]/CODE names a table through the lobby that gave it its code;
+// the port is then the lobby's.
+TEST(InvitationLink, ReadsALobbysCodeInAnyCaseAndNothingLikeOne) {
+    struct Accepted {
+        std::string text, address;
+        int port;
+        std::string code, canonical, place;
+    };
+    const Accepted accepted[] = {
+        {"quivelo://lobby.example.org/K7QX4M", "lobby.example.org", 7774, "K7QX4M",
+         "quivelo://lobby.example.org/K7QX4M", "lobby.example.org"},
+        {"QUIVELO://lobby.example.org:7775/k7qx4m/", "lobby.example.org", 7775, "K7QX4M",
+         "quivelo://lobby.example.org:7775/K7QX4M", "lobby.example.org:7775"},
+        {"quivelo://192.0.2.9:9000/ZZ2345", "192.0.2.9", 9000, "ZZ2345",
+         "quivelo://192.0.2.9:9000/ZZ2345", "192.0.2.9:9000"},
+        {"quivelo://[2001:db8::7]/abcdef", "2001:db8::7", 7774, "ABCDEF",
+         "quivelo://[2001:db8::7]/ABCDEF", "2001:db8::7"},
+        {"quivelo://[2001:db8::7]:7774/98WXYZ", "2001:db8::7", 7774, "98WXYZ",
+         "quivelo://[2001:db8::7]/98WXYZ", "2001:db8::7"},
+    };
+    for (const Accepted& a : accepted) {
+        const auto link = InvitationLink::parse(a.text);
+        ASSERT_TRUE(link) << a.text;
+        EXPECT_EQ(link->address, a.address) << a.text;
+        EXPECT_EQ(link->port, a.port) << a.text;
+        EXPECT_EQ(link->code, a.code) << a.text;
+        EXPECT_EQ(link->text(), a.canonical) << a.text;
+        EXPECT_EQ(link->place(), a.place) << a.text;
+        const auto again = InvitationLink::parse(link->text());
+        ASSERT_TRUE(again) << a.text;
+        EXPECT_EQ(again->code, link->code);
+        EXPECT_EQ(again->port, link->port);
+    }
+    EXPECT_EQ(InvitationLink::parse("quivelo://lobby.example.org/K7QX4M")->browserLink(),
+              "http://lobby.example.org:7774/K7QX4M");
+    // A table's own link keeps the game's port and has no code.
+    EXPECT_EQ(InvitationLink::parse("quivelo://192.0.2.7")->code, "");
+
+    const std::string refused[] = {
+        "quivelo://lobby.example.org/K7QX4",    // five characters
+        "quivelo://lobby.example.org/K7QX4MM",  // seven
+        "quivelo://lobby.example.org/K7QX0M",   // a zero
+        "quivelo://lobby.example.org/K7QXOM",   // an O
+        "quivelo://lobby.example.org/K7QX1M",   // a one
+        "quivelo://lobby.example.org/K7QXIM",   // an I
+        "quivelo://lobby.example.org/K7QXLM",   // an L
+        "quivelo://lobby.example.org/k7qxlm",   // an l
+        "quivelo://lobby.example.org/K7QX-M",   // not a letter or digit
+        "quivelo://lobby.example.org//K7QX4M",  // two slashes
+        "quivelo://lobby.example.org/K7QX4M//",
+        "quivelo://lobby.example.org/K7/QX4M",
+        "quivelo://lobby.example.org/K7QX4M?x",
+        "quivelo:///K7QX4M",                    // no lobby
+        "quivelo://lobby.example.org:/K7QX4M",  // an empty port
+        "quivelo://lobby.example.org:0/K7QX4M",
+        "quivelo://fd77::1/K7QX4M",  // IPv6 without brackets
+        "quivelo://[fe80::1%eth0/K7QX4M]",
+        std::string("quivelo://lobby/K7QX4\0", 22),
+    };
+    for (const std::string& text : refused)
+        EXPECT_FALSE(InvitationLink::parse(text)) << text;
+}
+
+TEST(InvitationLink, ReadsALobbysPlaceWithTheLobbysPortByDefault) {
+    EXPECT_EQ(InvitationLink::parseLobby("lobby.example.org")->port, 7774);
+    EXPECT_EQ(InvitationLink::parseLobby("192.0.2.9:9000")->port, 9000);
+    EXPECT_EQ(InvitationLink::parseLobby("[2001:db8::7]")->address, "2001:db8::7");
+    EXPECT_FALSE(InvitationLink::parseLobby(""));
+    EXPECT_FALSE(InvitationLink::parseLobby("quivelo://lobby.example.org"));
+    EXPECT_FALSE(InvitationLink::parseLobby("lobby.example.org/K7QX4M"));
+    EXPECT_FALSE(InvitationLink::parseLobby("-lobby"));
+}

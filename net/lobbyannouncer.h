@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QTcpSocket;
+
+// Keeps a host's table announced to an internet lobby (lobby/protocol.md): one
+// connection, the table announced on it and its counts kept current, and, when the
+// connection drops, a new one after a growing pause that announces again with the
+// secret, so the table keeps its code. What the player should read of it comes as
+// `reported` lines.
+class LobbyAnnouncer : public QObject {
+    Q_OBJECT
+  public:
+    struct Table {
+        int players = 0;   // 0 to 4
+        int watching = 0;  // 0 to 5
+        bool playing = false;
+        bool operator==(const Table&) const = default;
+    };
+
+    static constexpr int kMinTableGapMs = 1000;     // counts change the list at most once a second
+    static constexpr int kKeepAliveMs = 30 * 1000;  // the lobby forgets a table silent for 90 s
+    static constexpr int kFirstRetryMs = 2000;
+    static constexpr int kMaxRetryMs = 60 * 1000;
+    static constexpr int kConnectLimitMs = 10 * 1000;
+
+    static constexpr const char* kUnreachable =
+        "The lobby could not reach this table: friends on the internet cannot join it.";
+
+    // `host` and `port` name the lobby; the table goes by `name`.
+    LobbyAnnouncer(const QString& host, quint16 port, bool isPublic, const QString& name,
+                   QObject* parent = nullptr);
+    ~LobbyAnnouncer() override;
+
+    // Connects and announces `port` as the table's game port.
+    void start(quint16 port);
+    // Friends join at another port now (the router's outside port, say): announced
+    // again, the code kept.
+    void setPort(quint16 port);
+    // The table now; the lobby hears of a change within a second.
+    void setTable(const Table& table);
+    // Shorter pauses for tests.
+    void setRetryMs(int first, int max) {
+        firstRetryMs_ = first;
+        maxRetryMs_ = max;
+    }
+
+    // The code the lobby gave, and quivelo://LOBBY[:PORT]/CODE; empty before.
+    QString code() const { return code_; }
+    QString link() const;
+
+  signals:
+    void reported(const QString& line);
+
+  private:
+    void connectNow();
+    void received();
+    void handle(const QByteArray& message);
+    void dropped(const QString& why);
+    void announce();
+    void sendTable();
+    void tableChanged();
+    void send(const QByteArray& message);
+    void report(const QString& line);
+
+    QString host_;
+    quint16 lobbyPort_;
+    bool public_;
+    QString name_;
+    quint16 port_ = 0;
+    QTcpSocket* socket_ = nullptr;
+    QByteArray pending_;  // bytes of a message not yet finished
+    bool greeted_ = false;
+    QString code_, secret_;
+    Table table_, sent_;
+    bool sentAny_ = false;
+    QElapsedTimer sinceTable_;
+    QTimer tableTimer_, keepAlive_, retry_, connectLimit_;
+    int retryMs_ = kFirstRetryMs;
+    int firstRetryMs_ = kFirstRetryMs, maxRetryMs_ = kMaxRetryMs;
+    QString lastReport_;
+};
