@@ -267,3 +267,54 @@ TEST(LobbyServer, RefusesTablesAtPrivateAddressesUnlessAllowed) {
     EXPECT_EQ(lobbyaddress::withPort(QHostAddress("::ffff:8.8.4.4"), 7775), "8.8.4.4:7775");
     EXPECT_EQ(lobbyaddress::withPort(QHostAddress("2001:db8::1"), 7775), "[2001:db8::1]:7775");
 }
+
+// A browser at the lobby's port: the page of public tables, a code sending it on to
+// its table, and short answers for the rest; the lobby's own clients, beside it,
+// are still greeted.
+TEST(LobbyServer, ABrowserFindsThePublicTablesAndIsSentOnByACode) {
+    const auto lobby = startLobby();
+    FakeTable publicTable, privateTable;
+    Host open, hidden;
+    ASSERT_FALSE(connectAndAnnounce(open, lobby->port(),
+                                    announce(publicTable.port(), "public", "", "Anna & <Ben>"))
+                     .isEmpty());
+    ASSERT_FALSE(connectAndAnnounce(hidden, lobby->port(),
+                                    announce(privateTable.port(), "private", "", "Hidden"))
+                     .isEmpty());
+    ASSERT_FALSE(open.link.waitFor("LOBBY_reachable+").isEmpty());
+    ASSERT_FALSE(hidden.link.waitFor("LOBBY_reachable+").isEmpty());
+
+    const auto get = [&](const QByteArray& request) {
+        TestClient browser;
+        browser.connectTo(lobby->port());
+        browser.socket().write(request);
+        QByteArray got;
+        testsupport::waitUntil([&] {
+            got += browser.socket().readAll();
+            return browser.socket().state() == QAbstractSocket::UnconnectedState;
+        });
+        return got + browser.socket().readAll();
+    };
+    const QByteArray table = "http://127.0.0.1:" + QByteArray::number(publicTable.port()) + "/";
+    const QByteArray page = get("GET / HTTP/1.1\r\nHost: lobby\r\n\r\n");
+    EXPECT_TRUE(page.startsWith("HTTP/1.1 200 OK\r\n")) << page.toStdString();
+    EXPECT_TRUE(page.contains("Content-Security-Policy: default-src 'self'"));
+    EXPECT_TRUE(page.contains("<a href=\"" + table + "\">")) << page.toStdString();
+    EXPECT_TRUE(page.contains("Anna &amp; &lt;Ben&gt;"));
+    EXPECT_FALSE(page.contains("Hidden"));
+
+    const QByteArray byCode = get("GET /" + open.code.toLower() + " HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(byCode.startsWith("HTTP/1.1 302 Found\r\nLocation: " + table + "\r\n"));
+    const QByteArray privateTableLink =
+        "Location: http://127.0.0.1:" + QByteArray::number(privateTable.port()) + "/";
+    EXPECT_TRUE(get("GET /" + hidden.code + " HTTP/1.1\r\n\r\n").contains(privateTableLink));
+    EXPECT_TRUE(get("GET /ZZZZZZ HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 404 "));
+    EXPECT_TRUE(get("POST / HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 405 "));
+    EXPECT_TRUE(get("GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'x') + "\r\n\r\n")
+                    .startsWith("HTTP/1.1 431 "));
+
+    TestClient player;
+    ASSERT_TRUE(player.connectTo(lobby->port()));
+    EXPECT_FALSE(player.waitFor("LOBBY_hello+1").isEmpty());
+    EXPECT_FALSE(entryOf(listing(player), open.code).isEmpty());
+}
