@@ -5,7 +5,7 @@
 namespace tablecodes {
 
 QString newCode() {
-    constexpr int kLetters = int(sizeof(kAlphabet)) - 1;
+    constexpr int kLetters = int(kAlphabet.size());
     QString code;
     for (int i = 0; i < kLength; ++i)
         code += QChar(kAlphabet[QRandomGenerator::system()->bounded(kLetters)]);
@@ -21,12 +21,8 @@ QString newSecret() {
 }
 
 QString normalized(const QString& typed) {
-    const QString code = typed.trimmed().toUpper();
-    if (code.size() != kLength) return {};
-    const QLatin1StringView alphabet(kAlphabet);
-    for (QChar c : code)
-        if (!alphabet.contains(c)) return {};
-    return code;
+    return QString::fromStdString(
+        InvitationLink::normalizedCode(typed.trimmed().toUpper().toStdString()));
 }
 
 }  // namespace tablecodes

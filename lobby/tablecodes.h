@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
+
+#include "net/invitationlink.h"
 
 // A table's short code and the secret that keeps it across a reconnection.
 namespace tablecodes {
 
-// No 0/O and no 1/I/L, so a code read aloud or from a screen is typed right.
-inline constexpr char kAlphabet[] = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
-inline constexpr int kLength = 6;
+// A code's form is the links': no 0/O and no 1/I/L.
+inline constexpr std::string_view kAlphabet = InvitationLink::kCodeAlphabet;
+inline constexpr int kLength = int(InvitationLink::kCodeLength);
 
 // A code chosen at random from the system's source of randomness.
 QString newCode();
