@@ -6,25 +6,6 @@
 namespace lobbypage {
 namespace {
 
-const char* reason(int status) {
-    switch (status) {
-        case 200:
-            return "OK";
-        case 302:
-            return "Found";
-        case 400:
-            return "Bad Request";
-        case 404:
-            return "Not Found";
-        case 405:
-            return "Method Not Allowed";
-        case 431:
-            return "Request Header Fields Too Large";
-        default:
-            return "Error";
-    }
-}
-
 // The page's look, served as a file of its own: the page allows nothing inline.
 constexpr const char* kStyle =
     "body{background:#000;color:#0f0;font:18px/1.4 'DejaVu Sans',sans-serif;margin:0 auto;"
@@ -35,8 +16,8 @@ constexpr const char* kStyle =
 
 QByteArray response(int status, const QByteArray& type, const QByteArray& body,
                     const QByteArray& method, const QByteArray& extra = {}) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " " + reason(status) + "\r\n" +
-                     extra + "Content-Type: " + type +
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " " + http::reasonPhrase(status) +
+                     "\r\n" + extra + "Content-Type: " + type +
                      "\r\nContent-Length: " + QByteArray::number(body.size()) +
                      "\r\nContent-Security-Policy: default-src 'self'\r\n"
                      "X-Content-Type-Options: nosniff\r\nCache-Control: no-cache\r\n"
@@ -84,7 +65,7 @@ QByteArray listing(const TableRegistry& registry) {
 
 QByteArray refusal(int status) {
     return response(status, "text/plain; charset=utf-8",
-                    QByteArray::number(status) + " " + reason(status) + "\n", "GET",
+                    QByteArray::number(status) + " " + http::reasonPhrase(status) + "\n", "GET",
                     status == 405 ? "Allow: GET, HEAD\r\n" : "");
 }
 

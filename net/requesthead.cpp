@@ -62,6 +62,27 @@ bool RequestHead::headerHas(QByteArrayView name, QByteArrayView token) const {
     return false;
 }
 
+const char* reasonPhrase(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 431:
+            return "Request Header Fields Too Large";
+        default:
+            return "Error";
+    }
+}
+
 HeadResult readHead(QByteArrayView bytes) {
     HeadResult result;
     const qsizetype end = bytes.first(std::min(bytes.size(), kMaxHead + 4)).indexOf("\r\n\r\n");

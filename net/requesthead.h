@@ -32,6 +32,9 @@ struct HeadResult {
     RequestHead head;  // when Complete
 };
 
+// The reason phrase of the statuses our servers answer ("Not Found").
+const char* reasonPhrase(int status);
+
 // Reads the head at the start of `bytes` (what has arrived of a request so far).
 HeadResult readHead(QByteArrayView bytes);
 

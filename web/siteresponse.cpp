@@ -13,25 +13,6 @@ constexpr const char* kCommonHeaders =
     "X-Content-Type-Options: nosniff\r\n"
     "Referrer-Policy: no-referrer\r\n";
 
-const char* reason(int status) {
-    switch (status) {
-        case 200:
-            return "OK";
-        case 400:
-            return "Bad Request";
-        case 403:
-            return "Forbidden";
-        case 404:
-            return "Not Found";
-        case 405:
-            return "Method Not Allowed";
-        case 431:
-            return "Request Header Fields Too Large";
-        default:
-            return "Error";
-    }
-}
-
 QByteArray contentType(const QString& name) {
     static const QHash<QString, QByteArray> types = {
         {"html", "text/html; charset=utf-8"},
@@ -76,13 +57,13 @@ const SiteFile* siteFile(const QByteArray& path) {
 }
 
 QByteArray statusLine(int status) {
-    return "HTTP/1.1 " + QByteArray::number(status) + " " + reason(status) + "\r\n";
+    return "HTTP/1.1 " + QByteArray::number(status) + " " + http::reasonPhrase(status) + "\r\n";
 }
 
 }  // namespace
 
 Response errorResponse(int status) {
-    const QByteArray body = QByteArray::number(status) + " " + reason(status) + "\n";
+    const QByteArray body = QByteArray::number(status) + " " + http::reasonPhrase(status) + "\n";
     QByteArray out = statusLine(status);
     if (status == 405) out += "Allow: GET, HEAD\r\n";
     out += "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " +
