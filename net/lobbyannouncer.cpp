@@ -56,12 +56,7 @@ void LobbyAnnouncer::tableChanged() {
 }
 
 void LobbyAnnouncer::connectNow() {
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->abort();
-        socket_->deleteLater();
-    }
-    greeted_ = false;
+    dropSocket();
     sentAny_ = false;
     pending_.clear();
     socket_ = new QTcpSocket(this);
@@ -77,13 +72,19 @@ void LobbyAnnouncer::connectNow() {
     socket_->connectToHost(host_, lobbyPort_);
 }
 
+void LobbyAnnouncer::dropSocket() {
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+        socket_->deleteLater();
+        socket_ = nullptr;
+    }
+    greeted_ = false;
+}
+
 void LobbyAnnouncer::dropped(const QString& why) {
     if (!socket_) return;
-    socket_->disconnect(this);
-    socket_->abort();
-    socket_->deleteLater();
-    socket_ = nullptr;
-    greeted_ = false;
+    dropSocket();
     connectLimit_.stop();
     keepAlive_.stop();
     tableTimer_.stop();

@@ -61,6 +61,8 @@ class LobbyAnnouncer : public QObject {
     void connectNow();
     void received();
     void handle(const QByteArray& message);
+    // Lets the current socket go, if any, and forgets the lobby's greeting.
+    void dropSocket();
     void dropped(const QString& why);
     void announce();
     void sendTable();

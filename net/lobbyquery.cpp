@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 
+#include "net/lannetworks.h"
 #include "net/lobbymessages.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::optional<LobbyEntry> entryOf(const QStringList& f) {
 }  // namespace
 
 QString LobbyEntry::place() const {
-    return (address.contains(':') ? "[" + address + "]" : address) + ":" + QString::number(port);
+    return lan::addressWithPort(address, port);
 }
 
 LobbyQuery::LobbyQuery(const QString& host, quint16 port, QObject* parent)
@@ -92,7 +93,7 @@ void LobbyQuery::handle(const QByteArray& message) {
 }
 
 QString LobbyQuery::lobbyPlace() const {
-    return (host_.contains(':') ? "[" + host_ + "]" : host_) + ":" + QString::number(port_);
+    return lan::addressWithPort(host_, port_);
 }
 
 void LobbyQuery::end(const QString& error) {

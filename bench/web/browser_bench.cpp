@@ -17,18 +17,12 @@
 #include <vector>
 
 #include "hostchild.h"
+#include "tests/support/eventloop.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testsupport::spin;
+using testsupport::waitUntil;
 
 // One GET on a kept connection; the bytes of the whole answer, or -1.
 qint64 get(QTcpSocket& s, const QString& path) {
@@ -36,7 +30,7 @@ qint64 get(QTcpSocket& s, const QString& path) {
             " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept-Encoding: gzip, deflate\r\n\r\n");
     QByteArray got;
     qsizetype headEnd = -1, length = -1;
-    const bool ok = waitFor([&] {
+    const bool ok = waitUntil([&] {
         got += s.readAll();
         if (headEnd < 0 && (headEnd = got.indexOf("\r\n\r\n")) >= 0) {
             const auto m =
@@ -57,7 +51,7 @@ std::unique_ptr<QWebSocket> seat(quint16 port, const QString& name) {
                      [&got](const QString& m) { got << m; });
     ws->open(QUrl(QString("ws://127.0.0.1:%1/play").arg(port)));
     int s = 0;
-    if (!waitFor([&] {
+    if (!waitUntil([&] {
             for (const QString& m : got)
                 if (m.startsWith("CMD_sendlogininfo+")) s = m.section('+', 1).toInt();
             return s > 0;
@@ -65,7 +59,7 @@ std::unique_ptr<QWebSocket> seat(quint16 port, const QString& name) {
         return nullptr;
     ws->sendTextMessage(QString("CMD_logininfo+%1+2.0.10+%2").arg(s).arg(name));
     const QString mine = QString("CMD_newplayerinfo+%1+").arg(s);
-    if (!waitFor([&] {
+    if (!waitUntil([&] {
             return got.filter(QRegularExpression("^" + QRegularExpression::escape(mine))).size() >
                    0;
         }))
@@ -118,19 +112,19 @@ int main(int argc, char** argv) {
         ms.push_back(t.nsecsElapsed() / 1e6);
         bytes = sum;
         ws->close();
-        waitFor([&] { return ws->state() == QAbstractSocket::UnconnectedState; });
-        waitFor([] { return false; }, 50);  // the host frees the seat
+        waitUntil([&] { return ws->state() == QAbstractSocket::UnconnectedState; });
+        spin(50);  // the host frees the seat
     }
     std::sort(ms.begin(), ms.end());
 
-    waitFor([] { return false; }, 300);
+    spin(300);
     const long before = host.rssKb();
     std::vector<std::unique_ptr<QWebSocket>> seated;
     for (int i = 0; i < 8; ++i) {
         seated.push_back(seat(port, QString("Seat%1").arg(i)));
         if (!seated.back()) return 1;
     }
-    waitFor([] { return false; }, 300);
+    spin(300);
     const long after = host.rssKb();
     std::printf("bytes=%lld files=%lld median=%.1f worst=%.1f n=%zu seat_kb=%ld\n",
                 (long long)bytes, (long long)files.size(), ms[ms.size() / 2], ms.back(), ms.size(),
