@@ -88,10 +88,17 @@ void LobbyAnnouncer::dropped(const QString& why) {
     connectLimit_.stop();
     keepAlive_.stop();
     tableTimer_.stop();
-    const QString place =
-        (host_.contains(':') ? "[" + host_ + "]" : host_) +
-        (lobbyPort_ == lobbymsg::kDefaultPort ? QString() : ":" + QString::number(lobbyPort_));
-    report(QString("Cannot reach the lobby at %1: %2; trying again.").arg(place, why));
+    // A refusal was said already; the lobby's reason may pass (a table from the same
+    // address gone), so ask again, but seldom.
+    if (refused_) {
+        refused_ = false;
+        retryMs_ = maxRetryMs_;
+    } else {
+        const QString place =
+            (host_.contains(':') ? "[" + host_ + "]" : host_) +
+            (lobbyPort_ == lobbymsg::kDefaultPort ? QString() : ":" + QString::number(lobbyPort_));
+        report(QString("Cannot reach the lobby at %1: %2; trying again.").arg(place, why));
+    }
     retry_.start(retryMs_);
     retryMs_ = std::min(retryMs_ * 2, maxRetryMs_);
 }
@@ -136,6 +143,7 @@ void LobbyAnnouncer::handle(const QByteArray& message) {
     } else if (auto f = lobbymsg::read(lobbymsg::kUnreachable, message)) {
         report(kUnreachable);
     } else if (auto f = lobbymsg::read(lobbymsg::kRefused, message)) {
+        refused_ = true;
         report((*f)[0]);
     }
 }

@@ -84,6 +84,7 @@ class LobbyAnnouncer : public QObject {
     QElapsedTimer sinceTable_;
     QTimer tableTimer_, keepAlive_, retry_, connectLimit_;
     int retryMs_ = kFirstRetryMs;
+    bool refused_ = false;  // the lobby said why it closes
     int firstRetryMs_ = kFirstRetryMs, maxRetryMs_ = kMaxRetryMs;
     QString lastReport_;
 };

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTcpSocket>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "tests/e2e/program.h"
 #include "tests/support/eventloop.h"
@@ -177,4 +181,64 @@ TEST(LobbyClients, HostListedByTheRealLobbyIsFoundAndJoinedByTheBot) {
     EXPECT_TRUE(waitUntil([&] { return host.errors().contains("Stranger logged in"); }, 15000))
         << bot.errors().toStdString();
     bot.stop();
+}
+
+// Twenty hosts at one address: the lobby lists eight and tells the others why. Then
+// hundreds of connections from other addresses hold on in silence or knock over and
+// over, and a player still gets the whole list.
+TEST(LobbyClients, TwentyTablesFromOneAddressListEightAndAFloodLeavesTheListingAnswered) {
+    if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
+    Program lobby("quivelo-lobby");
+    lobby.start({"--port", "0", "--allow-private"});
+    QRegularExpressionMatch m;
+    ASSERT_TRUE(waitUntil([&] {
+        m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
+        return m.hasMatch();
+    })) << lobby.errors().toStdString();
+    const quint16 lobbyPort = quint16(m.captured(1).toUInt());
+    const QString lobbyPlace = "127.0.0.1:" + m.captured(1);
+
+    std::vector<std::unique_ptr<Program>> hosts;
+    for (int i = 0; i < 20; ++i) {
+        hosts.push_back(std::make_unique<Program>("quivelo-host"));
+        hosts.back()->start({"--port", "0", "--no-announce", "--lobby", lobbyPlace, "--name",
+                             "Table " + QString::number(i)});
+    }
+    int listed = 0, refused = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            listed = refused = 0;
+            for (auto& h : hosts) {
+                const QByteArray said = h->errors();
+                listed += said.contains("The lobby lists this table");
+                refused += said.contains("The lobby lists at most 8 tables from one address.");
+            }
+            return listed + refused == 20;
+        },
+        60000))
+        << listed << " listed, " << refused << " refused";
+    EXPECT_EQ(listed, 8);
+
+    // Thirty addresses of the machine's loopback each hold sixteen silent
+    // connections, and one more address knocks four hundred times.
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    auto knock = [&](const QString& from) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->bind(QHostAddress(from));
+        s->connectToHost(QHostAddress::LocalHost, lobbyPort);
+        flood.push_back(std::move(s));
+    };
+    for (int a = 0; a < 30; ++a)
+        for (int i = 0; i < 16; ++i)
+            knock("127.0.1." + QString::number(a + 1));
+    for (int i = 0; i < 400; ++i)
+        knock("127.0.2.1");
+    testsupport::spin(500);
+
+    Program list("quivelo-bot");
+    list.start({"--lobby", lobbyPlace, "--list"});
+    ASSERT_TRUE(finished(list));
+    EXPECT_EQ(list.exitCode(), 0) << list.errors().toStdString();
+    EXPECT_EQ(list.output().count('\n'), 8) << list.output().toStdString();
+    EXPECT_EQ(list.output().count("\tTable "), 8);
 }

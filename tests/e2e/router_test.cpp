@@ -66,6 +66,23 @@ class RouterTest : public ::testing::Test {
         return sat;
     }
 
+    // A lobby on the outside machine, reached from home through the router, which
+    // lets the home's own connections out as real home routers do; its place, or "".
+    QString startLobbyOutside(Program& lobby) {
+        const QString id = home.routerNamespace().mid(QString("qrouter").size());
+        if (shell("ip netns exec " + home.routerNamespace() +
+                  " nft insert rule inet filter forward iifname qri" + id + " accept") != 0)
+            return {};
+        lobby.start({"--port", "0", "--allow-private"}, home.inOutside());
+        QRegularExpressionMatch m;
+        if (!waitUntil([&] {
+                m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
+                return m.hasMatch();
+            }))
+            return {};
+        return "198.51.100.2:" + m.captured(1);
+    }
+
     HomeRouter home;
 };
 
@@ -254,20 +271,9 @@ TEST_F(RouterTest, TheLobbyIsToldTheRoutersOutsidePortAndAFriendOutsideJoinsByTh
     // Outside port 7775 goes to another machine, so the table's is 7776: a lobby told
     // the game's own port would find no table there.
     home.runInHome({"upnpc", "-a", "10.78.0.3", "7775", "7775", "TCP"});
-    // As real home routers do, this one lets the home's own connections out, here
-    // the host's to the lobby.
-    const QString id = home.routerNamespace().mid(QString("qrouter").size());
-    ASSERT_EQ(shell("ip netns exec " + home.routerNamespace() +
-                    " nft insert rule inet filter forward iifname qri" + id + " accept"),
-              0);
     Program lobby("quivelo-lobby");
-    lobby.start({"--port", "0", "--allow-private"}, home.inOutside());
-    QRegularExpressionMatch m;
-    ASSERT_TRUE(waitUntil([&] {
-        m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
-        return m.hasMatch();
-    })) << lobby.errors().toStdString();
-    const QString lobbyPlace = "198.51.100.2:" + m.captured(1);
+    const QString lobbyPlace = startLobbyOutside(lobby);
+    ASSERT_FALSE(lobbyPlace.isEmpty()) << lobby.errors().toStdString();
 
     Program h("quivelo-host");
     h.start({"--forward-port", "--no-announce", "--lobby", lobbyPlace}, home.inHome());
@@ -289,5 +295,33 @@ TEST_F(RouterTest, TheLobbyIsToldTheRoutersOutsidePortAndAFriendOutsideJoinsByTh
     EXPECT_TRUE(waitUntil(
         [&] { return QString::fromUtf8(h.errors()).contains("Faraway logged in"); }, 15000))
         << bot.errors().toStdString() << h.errors().toStdString();
+    bot.stop();
+}
+
+// A router that forwards nothing: the lobby's visit finds no table, so the host is
+// told why and the table is not listed; the home plays on.
+TEST_F(RouterTest, ATableNoRouterForwardsIsNotListedAndItsHostIsToldWhy) {
+    Program lobby("quivelo-lobby");
+    const QString lobbyPlace = startLobbyOutside(lobby);
+    ASSERT_FALSE(lobbyPlace.isEmpty()) << lobby.errors().toStdString();
+    Program h("quivelo-host");
+    h.start({"--no-announce", "--lobby", lobbyPlace}, home.inHome());
+    ASSERT_TRUE(said(h,
+                     "quivelo-host: The lobby could not reach this table: friends on the "
+                     "internet cannot join it.",
+                     15000))
+        << h.errors().toStdString();
+    EXPECT_FALSE(h.errors().contains("lists this table")) << h.errors().toStdString();
+
+    Program list("quivelo-bot");
+    list.start({"--lobby", lobbyPlace, "--list"}, home.inOutside());
+    ASSERT_TRUE(list.waitForExit(15000));
+    EXPECT_EQ(list.exitCode(), 0) << list.errors().toStdString();
+    EXPECT_EQ(list.output(), "");
+
+    Program bot("quivelo-bot");
+    bot.start({"--host", "10.78.0.2", "--name", "Homebody"}, home.inHome());
+    EXPECT_TRUE(waitUntil([&] { return h.errors().contains("Homebody logged in"); }, 10000))
+        << h.errors().toStdString();
     bot.stop();
 }

@@ -318,6 +318,31 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual([page.card(s)["name"] for s in (1, 2, 3, 4)], ["Ann", "Ben", "Cat", "Dan"])
         self.assertIsNone(page.control("Just watch"))
 
+    def test_a_lobby_sends_the_browser_to_its_tables(self):
+        """The lobby's page lists the table for a tap, and its short link leads there."""
+        lobby_port, table_port = 7774, 7776
+        self.table.start("lobby", f"{BIN}/quivelo-lobby", "--port", str(lobby_port),
+                         "--allow-private")
+        self.table.start("listed", f"{BIN}/quivelo-host", "--port", str(table_port),
+                         "--no-announce", "--lobby", f"127.0.0.1:{lobby_port}",
+                         "--name", "Club night")
+        link = until(lambda: re.search(r"The lobby lists this table: quivelo://\S+/(\w{6})\n",
+                                       self.table.log("listed")), 15)
+        code = link.group(1)
+        page = self.page(360, 640, mobile=True)
+        page.driver.get(f"http://127.0.0.1:{lobby_port}/")
+        until(lambda: next((a for a in page.shown("a") if "Club night" in a.text), None),
+              10).click()
+        until(lambda: page.driver.current_url == f"http://127.0.0.1:{table_port}/", 10)
+        page.join("Max")
+        until(lambda: "Max logged in" in self.table.log("listed"), 10)
+
+        other = self.page()
+        other.driver.get(f"http://127.0.0.1:{lobby_port}/{code.lower()}")
+        until(lambda: other.driver.current_url == f"http://127.0.0.1:{table_port}/", 10)
+        other.join("Zia")
+        until(lambda: "Zia logged in" in self.table.log("listed"), 10)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
