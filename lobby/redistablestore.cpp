@@ -1,0 +1,354 @@
+#include "lobby/redistablestore.h"
+
+#include <hiredis/hiredis.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <algorithm>
+#include <memory>
+
+#include "lobby/tablecodes.h"
+#include "net/loginname.h"
+
+namespace {
+const QByteArray kIndex = "quivelo:lobby:tables";
+constexpr int kClaimTries = 3;
+constexpr int kMaxPlayers = 4;
+constexpr int kMaxWatching = 5;
+
+QByteArray tableKey(const QString& code) {
+    return "quivelo:lobby:table:" + code.toLatin1();
+}
+QByteArray codeKey(const QString& code) {
+    return "quivelo:lobby:code:" + code.toLatin1();
+}
+QByteArray secretKey(const QString& secret) {
+    return "quivelo:lobby:secret:" + secret.toLatin1();
+}
+
+// A host leaving deletes its table's key only while this process wrote it last: a
+// host that moved on to another process keeps its listing there.
+const QByteArray kLeave = R"(local v = redis.call('GET', KEYS[1])
+if v and string.sub(v, 1, string.len(ARGV[1])) == ARGV[1] then
+  redis.call('DEL', KEYS[1])
+  redis.call('ZREM', KEYS[2], ARGV[2])
+  redis.call('PEXPIRE', KEYS[3], ARGV[3])
+  redis.call('PEXPIRE', KEYS[4], ARGV[3])
+end
+return 0)";
+
+qint64 wallNow() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+bool isSecret(const QString& s) {
+    static const QRegularExpression form("^[0-9a-f]{32}$");
+    return form.match(s).hasMatch();
+}
+
+QString text(const redisReply* r) {
+    return QString::fromLatin1(r->str, int(std::min<size_t>(r->len, 64)));
+}
+}  // namespace
+
+// One refresh of the mirror: the answers of its MGETs as they come.
+struct RedisTableStore::Gathering {
+    QStringList codes;
+    QHash<QString, Remote> tables;
+    QList<QByteArray> gone;
+    int waiting = 0;
+    bool failed = false;
+};
+
+qint64 RedisTableStore::monotonicNow() {
+    QElapsedTimer t;
+    t.start();
+    return t.msecsSinceReference();
+}
+
+RedisTableStore::RedisTableStore(const Options& options, std::function<void(const QString&)> log)
+    : options_(options),
+      log_(std::move(log)),
+      link_(options.host, options.port, log_),
+      instance_(tablecodes::newSecret().left(12).toLatin1()) {
+    own_.elsewhereAt = [this](const QHostAddress& address) { return mirrorAt_.value(address); };
+    own_.takenElsewhere = [this](const QString& code) { return mirror_.contains(code); };
+    link_.onUp = [this] {
+        // Redis may have restarted empty: this process's tables go in again.
+        for (const Table* t : own_.held())
+            write(*t);
+        refresh();
+    };
+    QObject::connect(&tick_, &QTimer::timeout, [this] { tick(); });
+    tick_.start(options_.refreshMs);
+    link_.open();
+}
+
+bool RedisTableStore::heldHere(const QString& code) const {
+    const Table* t = own_.withCode(code);
+    return t && t->owner != 0;
+}
+
+QString RedisTableStore::unusedCode() const {
+    for (;;) {
+        const QString code = tablecodes::newCode();
+        if (!own_.withCode(code) && !mirror_.contains(code)) return code;
+    }
+}
+
+void RedisTableStore::announce(Owner owner, const QHostAddress& address, const Announcement& a,
+                               qint64 now, std::function<void(Outcome)> done) {
+    if (a.secret.isEmpty() || own_.withSecret(a.secret) || !isSecret(a.secret)) {
+        settle(owner, address, a, done);
+        return;
+    }
+    for (const Table& t : std::as_const(mirror_)) {
+        if (t.secret == a.secret) {
+            own_.keep(t.code, t.secret, now);
+            settle(owner, address, a, done);
+            return;
+        }
+    }
+    // The host may come back from a process that died with the table: its code
+    // waits in Redis with the secret.
+    const bool asked = link_.command({"GET", secretKey(a.secret)}, [=, this](const redisReply* r) {
+        if (r && r->type == REDIS_REPLY_STRING) {
+            const QString code = tablecodes::normalized(text(r));
+            if (code == text(r)) own_.keep(code, a.secret, monotonicNow());
+        }
+        settle(owner, address, a, done);
+    });
+    if (!asked) settle(owner, address, a, done);
+}
+
+void RedisTableStore::settle(Owner owner, const QHostAddress& address, const Announcement& a,
+                             const std::function<void(Outcome)>& done) {
+    const bool had = own_.tableOf(owner) != nullptr;
+    const Outcome outcome = own_.announce(owner, address, a, monotonicNow());
+    const Table* t = own_.tableOf(owner);
+    if (outcome == Outcome::Listed && !had && t->secret != a.secret) {
+        claim(owner, kClaimTries, done);  // a new code: no other process may hold it
+        return;
+    }
+    if (t && outcome != Outcome::TooMany) write(*t);
+    done(outcome);
+}
+
+void RedisTableStore::claim(Owner owner, int tries, const std::function<void(Outcome)>& done) {
+    const Table* t = own_.tableOf(owner);
+    const bool asked = link_.command(
+        {"SET", codeKey(t->code), t->secret.toLatin1(), "NX", "PX",
+         QByteArray::number(options_.listedMs + options_.keptMs)},
+        [=, this](const redisReply* r) {
+            const Table* now = own_.tableOf(owner);
+            if (!now) return;  // its host left meanwhile
+            if (r && r->type == REDIS_REPLY_NIL && tries > 1 && own_.recode(owner, unusedCode())) {
+                claim(owner, tries - 1, done);
+                return;
+            }
+            write(*now);
+            done(Outcome::Listed);
+        });
+    if (!asked) {
+        write(*t);
+        done(Outcome::Listed);
+    }
+}
+
+bool RedisTableStore::update(Owner owner, int players, int watching, bool playing, qint64 now) {
+    if (!own_.update(owner, players, watching, playing, now)) return false;
+    write(*own_.tableOf(owner));
+    return true;
+}
+
+void RedisTableStore::setReachable(Owner owner, bool reachable) {
+    own_.setReachable(owner, reachable);
+    if (const Table* t = own_.tableOf(owner)) write(*t);
+}
+
+void RedisTableStore::left(Owner owner, qint64 now) {
+    const Table* t = own_.tableOf(owner);
+    if (!t) return;
+    const QString code = t->code;
+    const QString secret = t->secret;
+    own_.left(owner, now);
+    written_.remove(owner);
+    link_.command({"EVAL", kLeave, "4", tableKey(code), kIndex, codeKey(code), secretKey(secret),
+                   "1\t" + instance_ + '\t', code.toLatin1(), QByteArray::number(options_.keptMs)});
+}
+
+QByteArray RedisTableStore::value(const Table& t) const {
+    const qint64 heardWall = wallNow() - std::max<qint64>(0, monotonicNow() - t.lastHeard);
+    const QList<QByteArray> fields = {"1",
+                                      instance_,
+                                      t.secret.toLatin1(),
+                                      t.address.toString().toLatin1(),
+                                      QByteArray::number(t.port),
+                                      t.isPrivate ? "private" : "public",
+                                      QByteArray::number(t.players),
+                                      QByteArray::number(t.watching),
+                                      t.playing ? "playing" : "waiting",
+                                      t.reachable ? "reachable" : "unreachable",
+                                      QByteArray::number(heardWall),
+                                      t.name.toUtf8()};
+    return fields.join('\t');
+}
+
+void RedisTableStore::write(const Table& t) {
+    if (!link_.isUp()) return;  // written again when Redis is back
+    written_[t.owner] = monotonicNow();
+    const QByteArray kept = QByteArray::number(options_.listedMs + options_.keptMs);
+    const QByteArray v = value(t);
+    link_.command({"SET", tableKey(t.code), v, "PX", QByteArray::number(options_.listedMs)});
+    link_.command({"SET", codeKey(t.code), t.secret.toLatin1(), "PX", kept});
+    link_.command({"SET", secretKey(t.secret), t.code.toLatin1(), "PX", kept});
+    link_.command({"ZADD", kIndex, v.split('\t').value(10), t.code.toLatin1()});
+}
+
+void RedisTableStore::tick() {
+    // Each of this process's tables is written again well before its key would die,
+    // whether its host spoke or not: its connection's own silence limit stands.
+    const qint64 now = monotonicNow();
+    for (const Table* t : own_.held())
+        if (now - written_.value(t->owner) >= options_.listedMs / 3) write(*t);
+    refresh();
+}
+
+void RedisTableStore::refresh() {
+    if (refreshing_ || !link_.isUp()) return;
+    refreshing_ = true;
+    const bool asked = link_.command(
+        {"ZREVRANGE", kIndex, "0", QByteArray::number(kMaxMirrored - 1)},
+        [this](const redisReply* r) {
+            auto g = std::make_shared<Gathering>();
+            if (!r || r->type != REDIS_REPLY_ARRAY) {
+                refreshing_ = false;
+                return;
+            }
+            for (size_t i = 0; i < std::min<size_t>(r->elements, kMaxMirrored); ++i) {
+                const redisReply* e = r->element[i];
+                if (e->type != REDIS_REPLY_STRING || e->len != size_t(tablecodes::kLength))
+                    continue;
+                const QString code = text(e);
+                if (tablecodes::normalized(code) == code) g->codes << code;
+            }
+            for (qsizetype first = 0; first < g->codes.size(); first += kBatch) {
+                const QStringList batch = g->codes.mid(first, kBatch);
+                QList<QByteArray> words = {"MGET"};
+                for (const QString& c : batch)
+                    words << tableKey(c);
+                const bool sent = link_.command(words, [this, g, batch](const redisReply* r) {
+                    --g->waiting;
+                    if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != size_t(batch.size())) {
+                        g->failed = true;
+                    } else {
+                        for (size_t i = 0; i < r->elements; ++i) {
+                            const redisReply* e = r->element[i];
+                            if (e->type == REDIS_REPLY_NIL) {
+                                g->gone << batch[qsizetype(i)].toLatin1();
+                            } else if (e->type == REDIS_REPLY_STRING && e->len <= kMaxValue) {
+                                const auto remote = parse(batch[qsizetype(i)],
+                                                          QByteArray(e->str, qsizetype(e->len)));
+                                if (remote) g->tables.insert(remote->table.code, *remote);
+                            }
+                        }
+                    }
+                    if (g->waiting == 0) mirrored(*g);
+                });
+                if (!sent) {
+                    g->failed = true;
+                    break;
+                }
+                ++g->waiting;
+            }
+            if (g->waiting == 0) mirrored(*g);
+        });
+    if (!asked) refreshing_ = false;
+}
+
+void RedisTableStore::mirrored(const Gathering& g) {
+    refreshing_ = false;
+    if (g.failed) return;
+    // Codes whose tables' keys died: out of the index too.
+    for (qsizetype first = 0; first < g.gone.size(); first += kBatch) {
+        QList<QByteArray> words = {"ZREM", kIndex};
+        words << g.gone.mid(first, kBatch);
+        link_.command(words);
+    }
+    const qint64 now = monotonicNow();
+    const qint64 wall = wallNow();
+    mirror_.clear();
+    mirrorAt_.clear();
+    for (const Remote& r : g.tables) {
+        if (r.instance == instance_) continue;
+        if (const Table* mine = own_.withCode(r.table.code); mine && mine->owner != 0) {
+            const qint64 mineWall = wall - (now - mine->lastHeard);
+            if (r.heardWall >= mineWall) {
+                // Its host came back at another process; this connection is a stale one.
+                log_(QStringLiteral("table %1 moved to another lobby process").arg(mine->code));
+                own_.left(mine->owner, now);
+            } else {
+                write(*mine);
+                continue;
+            }
+        }
+        Table t = r.table;
+        t.lastHeard = now - std::clamp<qint64>(wall - r.heardWall, 0, options_.listedMs);
+        mirrorAt_[t.address] += 1;
+        mirror_.insert(t.code, t);
+    }
+}
+
+std::optional<RedisTableStore::Remote> RedisTableStore::parse(const QString& code,
+                                                              const QByteArray& value) const {
+    QList<QByteArray> f = value.split('\t');
+    if (f.size() < 12 || f[0] != "1") return std::nullopt;
+    Remote r;
+    Table& t = r.table;
+    t.code = code;
+    r.instance = f[1].left(16);
+    t.secret = QString::fromLatin1(f[2]);
+    bool okPort = false, okPlayers = false, okWatching = false, okHeard = false;
+    t.address = QHostAddress(QString::fromLatin1(f[3]));
+    const uint port = f[4].toUInt(&okPort);
+    t.players = f[6].toInt(&okPlayers);
+    t.watching = f[7].toInt(&okWatching);
+    r.heardWall = f[10].toLongLong(&okHeard);
+    if (!isSecret(t.secret) || t.address.isNull() || !okPort || port == 0 || port > 65535 ||
+        (f[5] != "public" && f[5] != "private") || !okPlayers || t.players < 0 ||
+        t.players > kMaxPlayers || !okWatching || t.watching < 0 || t.watching > kMaxWatching ||
+        (f[8] != "playing" && f[8] != "waiting") ||
+        (f[9] != "reachable" && f[9] != "unreachable") || !okHeard)
+        return std::nullopt;
+    t.port = quint16(port);
+    t.isPrivate = f[5] == "private";
+    t.playing = f[8] == "playing";
+    t.reachable = f[9] == "reachable";
+    t.name = loginname::clean(QString::fromUtf8(f.mid(11).join('\t')), TableRegistry::kMaxName);
+    t.owner = ~Owner(0);  // held by another process
+    return r;
+}
+
+const TableRegistry::Table* RedisTableStore::find(const QString& code) const {
+    const QString c = tablecodes::normalized(code);
+    if (const Table* t = own_.find(c)) return t;
+    if (heldHere(c)) return nullptr;
+    const auto it = mirror_.find(c);
+    return it != mirror_.end() && it->reachable ? &*it : nullptr;
+}
+
+QList<const TableRegistry::Table*> RedisTableStore::listing(int* more) const {
+    int ownMore = 0;
+    QList<const Table*> shown = own_.listing(&ownMore);
+    for (const Table& t : mirror_)
+        if (!t.isPrivate && t.reachable && !heldHere(t.code)) shown << &t;
+    const qsizetype n = std::min<qsizetype>(shown.size(), TableRegistry::kMaxListed);
+    std::partial_sort(
+        shown.begin(), shown.begin() + n, shown.end(), [](const Table* a, const Table* b) {
+            return a->lastHeard != b->lastHeard ? a->lastHeard > b->lastHeard : a->code < b->code;
+        });
+    if (more) *more = int(shown.size() - n) + ownMore;
+    shown.resize(n);
+    return shown;
+}
