@@ -209,6 +209,12 @@ void RedisTableStore::write(const Table& t) {
 void RedisTableStore::tick() {
     // Each of this process's tables is written again well before its key would die,
     // whether its host spoke or not: its connection's own silence limit stands.
+    if (!link_.isUp()) {
+        // Other processes' tables cannot be vouched for: this one serves its own.
+        mirror_.clear();
+        mirrorAt_.clear();
+        return;
+    }
     const qint64 now = monotonicNow();
     for (const Table* t : own_.held())
         if (now - written_.value(t->owner) >= options_.listedMs / 3) write(*t);
