@@ -1,6 +1,7 @@
 #include "lobby/lobbyserver.h"
 
 #include "lobby/addressrules.h"
+#include "lobby/lobbyanswers.h"
 #include "lobby/memorytablestore.h"
 #include "lobby/tablecodes.h"
 #include "net/firstbytes.h"
@@ -126,16 +127,10 @@ void LobbyServer::handle(TableRegistry::Owner id, const QByteArray& message) {
         if (okPlayers && okWatching && (state == "waiting" || state == "playing"))
             store_->update(id, players, watching, state == "playing", now());
     } else if (read(kList, message)) {
-        int more = 0;
-        const QList<const TableRegistry::Table*> shown = store_->listing(&more);
-        QByteArray answer;
-        for (const TableRegistry::Table* t : shown)
-            answer += entry(*t);
-        answer += build(kEnd, {QString::number(shown.size()), QString::number(more)});
-        c.send(answer);
+        c.send(lobbyanswers::listing(*store_));
     } else if (const auto f = read(kFind, message)) {
         const TableRegistry::Table* t = store_->find((*f)[0]);
-        c.send(t ? entry(*t) : build(kUnknown, {(*f)[0].left(tablecodes::kLength * 2)}));
+        c.send(t ? lobbyanswers::entry(*t) : build(kUnknown, {(*f)[0].left(tablecodes::kLength * 2)}));
     }
     // Anything else is a message of a later version of the protocol: ignored.
 }
@@ -197,11 +192,4 @@ void LobbyServer::checked(TableRegistry::Owner id, bool reachable) {
         lobbymsg::build(reachable ? lobbymsg::kReachable : lobbymsg::kUnreachable, {where}));
     log(QStringLiteral("table %1 at %2 is %3")
             .arg(t->code, where, reachable ? "reachable" : "unreachable"));
-}
-
-QByteArray LobbyServer::entry(const TableRegistry::Table& t) const {
-    return lobbymsg::build(lobbymsg::kEntry, {t.code, lobbyaddress::plain(t.address).toString(),
-                                              QString::number(t.port), QString::number(t.players),
-                                              QString::number(t.watching),
-                                              t.playing ? "playing" : "waiting", "direct", t.name});
 }

@@ -64,7 +64,6 @@ class LobbyServer {
     void checkReachable(TableRegistry::Owner id);
     void checked(TableRegistry::Owner id, bool reachable);
     void closed(TableRegistry::Owner id);
-    QByteArray entry(const TableRegistry::Table& t) const;
     void log(const QString& line) const;
     // Milliseconds on the monotonic clock, the same for every lobby process's store.
     qint64 now() const { return clock_.msecsSinceReference() + clock_.elapsed(); }
