@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -25,6 +26,7 @@ constexpr quint16 kFront = 7780;
 class Redis {
   public:
     bool start() {
+        out_.clear();
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start("redis-server", {"--port", QString::number(kRedisPort), "--bind",
                                         "127.0.0.1", "--save", "", "--appendonly", "no"});
@@ -33,7 +35,8 @@ class Redis {
                    return out_.contains("Ready to accept connections");
                });
     }
-    ~Redis() {
+    ~Redis() { stop(); }
+    void stop() {
         process_.kill();
         process_.waitForFinished();
     }
@@ -98,6 +101,11 @@ QStringList listedCodes(Program& host) {
     while (it.hasNext())
         codes << it.next().captured(1);
     return codes;
+}
+
+// redis-cli's exit status for one command.
+int redisCli(const QStringList& words) {
+    return QProcess::execute("redis-cli", QStringList{"-p", QString::number(kRedisPort)} + words);
 }
 
 bool canRun() {
@@ -207,4 +215,63 @@ TEST(LobbyRedis, TheLimitOfTablesFromOneAddressCountsEveryLobbyProcess) {
     hosts[0].reset();
     testsupport::spin(1500);
     EXPECT_TRUE(announce(portB, 10).startsWith("LOBBY_code+"));
+}
+
+// A lobby started before Redis serves its own tables and says Redis is away; once
+// Redis comes the list is shared, what another writer put there is read with
+// suspicion, and a Redis that restarts empty gets the tables again.
+TEST(LobbyRedis, ALobbyServesItsOwnTablesWhileRedisIsAwayAndSharesThemOnceItIsBack) {
+    if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
+    if (!canRun()) GTEST_SKIP() << "needs redis-server and nft";
+    Program a("quivelo-lobby");
+    const quint16 portA = startLobby(a);
+    ASSERT_NE(portA, 0);
+    ASSERT_TRUE(waitUntil([&] { return a.errors().contains("is unavailable"); }));
+    ASSERT_TRUE(pointFrontAt(portA));
+    Program host("quivelo-host");
+    ASSERT_NE(startHost(host, {"--lobby", "127.0.0.1:" + QString::number(kFront), "--name",
+                               "Early bird"}),
+              0);
+    ASSERT_TRUE(waitUntil([&] { return !listedCodes(host).isEmpty(); }, 10000))
+        << host.errors().toStdString();
+    const QString code = listedCodes(host)[0];
+    EXPECT_FALSE(listedEntry(portA, code).isEmpty());
+
+    Redis redis;
+    ASSERT_TRUE(redis.start());
+    Program b("quivelo-lobby");
+    const quint16 portB = startLobby(b);
+    ASSERT_NE(portB, 0);
+    EXPECT_TRUE(waitUntil([&] { return a.errors().contains("is connected"); }, 5000))
+        << a.errors().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !listedEntry(portB, code).isEmpty(); }, 5000));
+
+    // Entries another writer made: one well formed, the others not.
+    const QString heard = QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString secret(32, 'a');
+    const auto forge = [&](const QString& c, const QString& value) {
+        return redisCli({"SET", "quivelo:lobby:table:" + c, value, "PX", "60000"}) == 0 &&
+               redisCli({"ZADD", "quivelo:lobby:tables", heard, c}) == 0;
+    };
+    const QString fields =
+        "\t" + secret + "\t198.51.100.4\t7000\tpublic\t1\t0\twaiting\treachable\t";
+    ASSERT_TRUE(forge("WXYZ23", "1\tother" + fields + heard + "\tForged well"));
+    ASSERT_TRUE(forge("WXYZ24", "1\tother" + QString(fields).replace("\t1\t0\t", "\t9\t0\t") +
+                                    heard + "\tToo many players"));
+    ASSERT_TRUE(forge("WXYZ25", "1\tother" + fields + heard + "\t" + QString(600, 'x')));
+    ASSERT_TRUE(forge("wxyz26", "1\tother" + fields + heard + "\tNot a code"));
+    ASSERT_TRUE(waitUntil([&] { return !listedEntry(portB, "WXYZ23").isEmpty(); }, 3000));
+    EXPECT_EQ(listedEntry(portB, "WXYZ23"),
+              "LOBBY_entry+WXYZ23+198.51.100.4+7000+1+0+waiting+direct+Forged well");
+    const QList<QByteArray> all = ask(portA, "LOBBY_list+", "LOBBY_end+");
+    EXPECT_EQ(all.size(), 3) << all.join('\n').toStdString();  // the host's, the forged, the end
+    EXPECT_FALSE(listedEntry(portA, code).isEmpty());
+
+    // Redis restarts empty: each lobby says so, connects again and writes its own.
+    redis.stop();
+    EXPECT_TRUE(waitUntil([&] { return a.errors().count("is unavailable") >= 2; }, 5000));
+    ASSERT_TRUE(redis.start());
+    EXPECT_TRUE(waitUntil([&] { return a.errors().count("is connected") >= 2; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !listedEntry(portB, code).isEmpty(); }, 5000));
+    EXPECT_TRUE(listedEntry(portB, "WXYZ23").isEmpty());
 }
