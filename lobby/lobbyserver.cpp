@@ -130,7 +130,8 @@ void LobbyServer::handle(TableRegistry::Owner id, const QByteArray& message) {
         c.send(lobbyanswers::listing(*store_));
     } else if (const auto f = read(kFind, message)) {
         const TableRegistry::Table* t = store_->find((*f)[0]);
-        c.send(t ? lobbyanswers::entry(*t) : build(kUnknown, {(*f)[0].left(tablecodes::kLength * 2)}));
+        c.send(t ? lobbyanswers::entry(*t)
+                 : build(kUnknown, {(*f)[0].left(tablecodes::kLength * 2)}));
     }
     // Anything else is a message of a later version of the protocol: ignored.
 }

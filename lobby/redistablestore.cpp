@@ -103,9 +103,12 @@ void RedisTableStore::announce(Owner owner, const QHostAddress& address, const A
         settle(owner, address, a, done);
         return;
     }
-    for (const Table& t : std::as_const(mirror_)) {
-        if (t.secret == a.secret) {
-            own_.keep(t.code, t.secret, now);
+    for (auto it = mirror_.begin(); it != mirror_.end(); ++it) {
+        if (it->secret == a.secret) {
+            // Its host moved here from another process: the table is this one's now.
+            own_.keep(it->code, it->secret, now);
+            mirrorAt_[it->address] -= 1;
+            mirror_.erase(it);
             settle(owner, address, a, done);
             return;
         }
@@ -137,10 +140,12 @@ void RedisTableStore::settle(Owner owner, const QHostAddress& address, const Ann
 
 void RedisTableStore::claim(Owner owner, int tries, const std::function<void(Outcome)>& done) {
     const Table* t = own_.tableOf(owner);
+    claiming_.insert(owner);
     const bool asked = link_.command(
         {"SET", codeKey(t->code), t->secret.toLatin1(), "NX", "PX",
          QByteArray::number(options_.listedMs + options_.keptMs)},
         [=, this](const redisReply* r) {
+            claiming_.remove(owner);
             const Table* now = own_.tableOf(owner);
             if (!now) return;  // its host left meanwhile
             if (r && r->type == REDIS_REPLY_NIL && tries > 1 && own_.recode(owner, unusedCode())) {
@@ -151,6 +156,7 @@ void RedisTableStore::claim(Owner owner, int tries, const std::function<void(Out
             done(Outcome::Listed);
         });
     if (!asked) {
+        claiming_.remove(owner);
         write(*t);
         done(Outcome::Listed);
     }
@@ -174,6 +180,7 @@ void RedisTableStore::left(Owner owner, qint64 now) {
     const QString secret = t->secret;
     own_.left(owner, now);
     written_.remove(owner);
+    claiming_.remove(owner);
     link_.command({"EVAL", kLeave, "4", tableKey(code), kIndex, codeKey(code), secretKey(secret),
                    "1\t" + instance_ + '\t', code.toLatin1(), QByteArray::number(options_.keptMs)});
 }
@@ -196,11 +203,13 @@ QByteArray RedisTableStore::value(const Table& t) const {
 }
 
 void RedisTableStore::write(const Table& t) {
-    if (!link_.isUp()) return;  // written again when Redis is back
-    written_[t.owner] = monotonicNow();
+    // Not before its code is known to be no other process's; again when Redis is back.
+    if (!link_.isUp() || claiming_.contains(t.owner)) return;
     const QByteArray kept = QByteArray::number(options_.listedMs + options_.keptMs);
     const QByteArray v = value(t);
-    link_.command({"SET", tableKey(t.code), v, "PX", QByteArray::number(options_.listedMs)});
+    if (!link_.command({"SET", tableKey(t.code), v, "PX", QByteArray::number(options_.listedMs)}))
+        return;  // too many waiting: the next tick tries again
+    written_[t.owner] = monotonicNow();
     link_.command({"SET", codeKey(t.code), t.secret.toLatin1(), "PX", kept});
     link_.command({"SET", secretKey(t.secret), t.code.toLatin1(), "PX", kept});
     link_.command({"ZADD", kIndex, v.split('\t').value(10), t.code.toLatin1()});

@@ -76,6 +76,7 @@ class RedisTableStore : public TableStore {
     QHash<QString, Table> mirror_;  // other processes' live tables
     QHash<QHostAddress, int> mirrorAt_;
     QHash<Owner, qint64> written_;
+    QSet<Owner> claiming_;
     QTimer tick_;
     QByteArray instance_;
     bool refreshing_ = false;

@@ -215,6 +215,23 @@ TEST(LobbyRedis, TheLimitOfTablesFromOneAddressCountsEveryLobbyProcess) {
     hosts[0].reset();
     testsupport::spin(1500);
     EXPECT_TRUE(announce(portB, 10).startsWith("LOBBY_code+"));
+
+    // A host of the first process comes back at the other with its secret while its
+    // old connection still stands, the eight places all taken: it keeps its code,
+    // and the first process lets the stale connection's table go.
+    const QList<QByteArray> first = hosts[1]->messages().value(1).split('+');
+    ASSERT_EQ(first.size(), 3);
+    ASSERT_EQ(first[0], "LOBBY_code");
+    TestClient back;
+    ASSERT_TRUE(back.connectTo(portB) && !back.waitFor("LOBBY_hello+1").isEmpty());
+    back.send("LOBBY_announce+9001+private+" + first[2] + "+Table 1");
+    EXPECT_EQ(back.waitFor("LOBBY_"), "LOBBY_code+" + first[1] + '+' + first[2]);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return a.errors().contains("table " + first[1] + " moved to another lobby process");
+        },
+        3000))
+        << a.errors().toStdString();
 }
 
 // A lobby started before Redis serves its own tables and says Redis is away; once
