@@ -4,18 +4,15 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 
+#include "lobby/redistablevalue.h"
 #include "lobby/tablecodes.h"
-#include "net/loginname.h"
 
 namespace {
 const QByteArray kIndex = "quivelo:lobby:tables";
 constexpr int kClaimTries = 3;
-constexpr int kMaxPlayers = 4;
-constexpr int kMaxWatching = 5;
 
 QByteArray tableKey(const QString& code) {
     return "quivelo:lobby:table:" + code.toLatin1();
@@ -42,11 +39,6 @@ qint64 wallNow() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-bool isSecret(const QString& s) {
-    static const QRegularExpression form("^[0-9a-f]{32}$");
-    return form.match(s).hasMatch();
-}
-
 QString text(const redisReply* r) {
     return QString::fromLatin1(r->str, int(std::min<size_t>(r->len, 64)));
 }
@@ -55,7 +47,7 @@ QString text(const redisReply* r) {
 // One refresh of the mirror: the answers of its MGETs as they come.
 struct RedisTableStore::Gathering {
     QStringList codes;
-    QHash<QString, Remote> tables;
+    QHash<QString, redistablevalue::Remote> tables;
     QList<QByteArray> gone;
     int waiting = 0;
     bool failed = false;
@@ -99,7 +91,7 @@ QString RedisTableStore::unusedCode() const {
 
 void RedisTableStore::announce(Owner owner, const QHostAddress& address, const Announcement& a,
                                qint64 now, std::function<void(Outcome)> done) {
-    if (a.secret.isEmpty() || own_.withSecret(a.secret) || !isSecret(a.secret)) {
+    if (a.secret.isEmpty() || own_.withSecret(a.secret) || !redistablevalue::isSecret(a.secret)) {
         settle(owner, address, a, done);
         return;
     }
@@ -182,37 +174,22 @@ void RedisTableStore::left(Owner owner, qint64 now) {
     written_.remove(owner);
     claiming_.remove(owner);
     link_.command({"EVAL", kLeave, "4", tableKey(code), kIndex, codeKey(code), secretKey(secret),
-                   "1\t" + instance_ + '\t', code.toLatin1(), QByteArray::number(options_.keptMs)});
-}
-
-QByteArray RedisTableStore::value(const Table& t) const {
-    const qint64 heardWall = wallNow() - std::max<qint64>(0, monotonicNow() - t.lastHeard);
-    const QList<QByteArray> fields = {"1",
-                                      instance_,
-                                      t.secret.toLatin1(),
-                                      t.address.toString().toLatin1(),
-                                      QByteArray::number(t.port),
-                                      t.isPrivate ? "private" : "public",
-                                      QByteArray::number(t.players),
-                                      QByteArray::number(t.watching),
-                                      t.playing ? "playing" : "waiting",
-                                      t.reachable ? "reachable" : "unreachable",
-                                      QByteArray::number(heardWall),
-                                      t.name.toUtf8()};
-    return fields.join('\t');
+                   redistablevalue::prefix(instance_), code.toLatin1(),
+                   QByteArray::number(options_.keptMs)});
 }
 
 void RedisTableStore::write(const Table& t) {
     // Not before its code is known to be no other process's; again when Redis is back.
     if (!link_.isUp() || claiming_.contains(t.owner)) return;
     const QByteArray kept = QByteArray::number(options_.listedMs + options_.keptMs);
-    const QByteArray v = value(t);
+    const qint64 heardWall = wallNow() - std::max<qint64>(0, monotonicNow() - t.lastHeard);
+    const QByteArray v = redistablevalue::encode(t, instance_, heardWall);
     if (!link_.command({"SET", tableKey(t.code), v, "PX", QByteArray::number(options_.listedMs)}))
         return;  // too many waiting: the next tick tries again
     written_[t.owner] = monotonicNow();
     link_.command({"SET", codeKey(t.code), t.secret.toLatin1(), "PX", kept});
     link_.command({"SET", secretKey(t.secret), t.code.toLatin1(), "PX", kept});
-    link_.command({"ZADD", kIndex, v.split('\t').value(10), t.code.toLatin1()});
+    link_.command({"ZADD", kIndex, QByteArray::number(heardWall), t.code.toLatin1()});
 }
 
 void RedisTableStore::tick() {
@@ -262,9 +239,10 @@ void RedisTableStore::refresh() {
                             const redisReply* e = r->element[i];
                             if (e->type == REDIS_REPLY_NIL) {
                                 g->gone << batch[qsizetype(i)].toLatin1();
-                            } else if (e->type == REDIS_REPLY_STRING && e->len <= kMaxValue) {
-                                const auto remote = parse(batch[qsizetype(i)],
-                                                          QByteArray(e->str, qsizetype(e->len)));
+                            } else if (e->type == REDIS_REPLY_STRING &&
+                                       e->len <= size_t(redistablevalue::kMaxValue)) {
+                                const auto remote = redistablevalue::decode(
+                                    batch[qsizetype(i)], QByteArray(e->str, qsizetype(e->len)));
                                 if (remote) g->tables.insert(remote->table.code, *remote);
                             }
                         }
@@ -295,7 +273,7 @@ void RedisTableStore::mirrored(const Gathering& g) {
     const qint64 wall = wallNow();
     mirror_.clear();
     mirrorAt_.clear();
-    for (const Remote& r : g.tables) {
+    for (const redistablevalue::Remote& r : g.tables) {
         if (r.instance == instance_) continue;
         if (const Table* mine = own_.withCode(r.table.code); mine && mine->owner != 0) {
             const qint64 mineWall = wall - (now - mine->lastHeard);
@@ -313,36 +291,6 @@ void RedisTableStore::mirrored(const Gathering& g) {
         mirrorAt_[t.address] += 1;
         mirror_.insert(t.code, t);
     }
-}
-
-std::optional<RedisTableStore::Remote> RedisTableStore::parse(const QString& code,
-                                                              const QByteArray& value) const {
-    QList<QByteArray> f = value.split('\t');
-    if (f.size() < 12 || f[0] != "1") return std::nullopt;
-    Remote r;
-    Table& t = r.table;
-    t.code = code;
-    r.instance = f[1].left(16);
-    t.secret = QString::fromLatin1(f[2]);
-    bool okPort = false, okPlayers = false, okWatching = false, okHeard = false;
-    t.address = QHostAddress(QString::fromLatin1(f[3]));
-    const uint port = f[4].toUInt(&okPort);
-    t.players = f[6].toInt(&okPlayers);
-    t.watching = f[7].toInt(&okWatching);
-    r.heardWall = f[10].toLongLong(&okHeard);
-    if (!isSecret(t.secret) || t.address.isNull() || !okPort || port == 0 || port > 65535 ||
-        (f[5] != "public" && f[5] != "private") || !okPlayers || t.players < 0 ||
-        t.players > kMaxPlayers || !okWatching || t.watching < 0 || t.watching > kMaxWatching ||
-        (f[8] != "playing" && f[8] != "waiting") ||
-        (f[9] != "reachable" && f[9] != "unreachable") || !okHeard)
-        return std::nullopt;
-    t.port = quint16(port);
-    t.isPrivate = f[5] == "private";
-    t.playing = f[8] == "playing";
-    t.reachable = f[9] == "reachable";
-    t.name = loginname::clean(QString::fromUtf8(f.mid(11).join('\t')), TableRegistry::kMaxName);
-    t.owner = ~Owner(0);  // held by another process
-    return r;
 }
 
 const TableRegistry::Table* RedisTableStore::find(const QString& code) const {

@@ -20,7 +20,6 @@
 class RedisTableStore : public TableStore {
   public:
     static constexpr int kMaxMirrored = 50000;
-    static constexpr int kMaxValue = 512;
     static constexpr int kBatch = 1000;
 
     struct Options {
@@ -50,11 +49,6 @@ class RedisTableStore : public TableStore {
     static qint64 monotonicNow();
 
   private:
-    struct Remote {
-        Table table;
-        QByteArray instance;
-        qint64 heardWall = 0;
-    };
     struct Gathering;
 
     void settle(Owner owner, const QHostAddress& address, const Announcement& a,
@@ -64,8 +58,6 @@ class RedisTableStore : public TableStore {
     void tick();
     void refresh();
     void mirrored(const Gathering& g);
-    std::optional<Remote> parse(const QString& code, const QByteArray& value) const;
-    QByteArray value(const Table& t) const;
     bool heldHere(const QString& code) const;
     QString unusedCode() const;
 
