@@ -33,8 +33,8 @@ QHostAddress hostAddress(int i) {
 // name of the longest kind and a moment of its own when it was last heard.
 void fill(MemoryTableStore& store, int n) {
     for (int i = 0; i < n; ++i) {
-        const TableStore::Announcement table{quint16(7775 + i % 8), false, {},
-                                             kName.arg(i, 5, 10, QChar('0'))};
+        const TableStore::Announcement table{
+            quint16(7775 + i % 8), false, {}, kName.arg(i, 5, 10, QChar('0'))};
         const auto owner = TableRegistry::Owner(i + 1);
         store.announce(owner, hostAddress(i), table, i, [](TableStore::Outcome) {});
         store.setReachable(owner, true);
@@ -147,9 +147,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lobby_bench: the lobby did not take %d tables\n", connected);
         return 1;
     }
-    std::printf("tables=%d listing_median_ms=%.2f listing_worst_ms=%.2f answer_bytes=%lld "
-                "store_heap_per_table_b=%.0f connected=%d memory_per_table_b=%.0f\n",
-                listed, l.medianMs, l.worstMs, static_cast<long long>(l.bytes), l.heapPerTable,
-                connected, perTable);
+    std::printf(
+        "tables=%d listing_median_ms=%.2f listing_worst_ms=%.2f answer_bytes=%lld "
+        "store_heap_per_table_b=%.0f connected=%d memory_per_table_b=%.0f\n",
+        listed, l.medianMs, l.worstMs, static_cast<long long>(l.bytes), l.heapPerTable, connected,
+        perTable);
     return 0;
 }
