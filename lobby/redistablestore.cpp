@@ -107,14 +107,21 @@ void RedisTableStore::announce(Owner owner, const QHostAddress& address, const A
     }
     // The host may come back from a process that died with the table: its code
     // waits in Redis with the secret.
-    const bool asked = link_.command({"GET", secretKey(a.secret)}, [=, this](const redisReply* r) {
+    looking_[owner] += 1;
+    const auto found = [=, this](const redisReply* r) {
+        const auto it = looking_.find(owner);
+        if (it == looking_.end()) return;  // its host left meanwhile
+        if (--*it == 0) looking_.erase(it);
         if (r && r->type == REDIS_REPLY_STRING) {
             const QString code = tablecodes::normalized(text(r));
             if (code == text(r)) own_.keep(code, a.secret, monotonicNow());
         }
         settle(owner, address, a, done);
-    });
-    if (!asked) settle(owner, address, a, done);
+        // The host's counts follow its announcement at once: they wait for the table.
+        if (const auto c = early_.take(owner); c.valid)
+            update(owner, c.players, c.watching, c.playing, monotonicNow());
+    };
+    if (!link_.command({"GET", secretKey(a.secret)}, found)) found(nullptr);
 }
 
 void RedisTableStore::settle(Owner owner, const QHostAddress& address, const Announcement& a,
@@ -155,6 +162,10 @@ void RedisTableStore::claim(Owner owner, int tries, const std::function<void(Out
 }
 
 bool RedisTableStore::update(Owner owner, int players, int watching, bool playing, qint64 now) {
+    if (looking_.contains(owner)) {
+        early_.insert(owner, {players, watching, playing, true});
+        return true;
+    }
     if (!own_.update(owner, players, watching, playing, now)) return false;
     write(*own_.tableOf(owner));
     return true;
@@ -166,6 +177,8 @@ void RedisTableStore::setReachable(Owner owner, bool reachable) {
 }
 
 void RedisTableStore::left(Owner owner, qint64 now) {
+    looking_.remove(owner);
+    early_.remove(owner);
     const Table* t = own_.tableOf(owner);
     if (!t) return;
     const QString code = t->code;

@@ -50,6 +50,12 @@ class RedisTableStore : public TableStore {
 
   private:
     struct Gathering;
+    struct Counts {
+        int players = 0;
+        int watching = 0;
+        bool playing = false;
+        bool valid = false;
+    };
 
     void settle(Owner owner, const QHostAddress& address, const Announcement& a,
                 const std::function<void(Outcome)>& done);
@@ -69,6 +75,8 @@ class RedisTableStore : public TableStore {
     QHash<QHostAddress, int> mirrorAt_;
     QHash<Owner, qint64> written_;
     QSet<Owner> claiming_;
+    QHash<Owner, int> looking_;   // announcements whose secret is looked up in Redis
+    QHash<Owner, Counts> early_;  // counts that came meanwhile
     QTimer tick_;
     QByteArray instance_;
     bool refreshing_ = false;
