@@ -1,11 +1,13 @@
-// The internet lobby: quivelo-lobby [--port N] [--allow-private]. Hosts announce
-// their tables to it and players list them or find one by its code; it keeps the
-// list in memory and stops on SIGINT or SIGTERM.
+// The internet lobby: quivelo-lobby [--port N] [--redis URL] [--allow-private].
+// Hosts announce their tables to it and players list them or find one by its code;
+// it keeps the list in memory, or in Redis shared with other lobby processes, and
+// stops on SIGINT or SIGTERM.
 #include <QCommandLineParser>
 #include <cstdio>
 
 #include "app/commandline.h"
 #include "lobby/lobbyserver.h"
+#include "lobby/redistablestore.h"
 #include "net/lobbymessages.h"
 #include "platform/coreapplication.h"
 #include "platform/termination.h"
@@ -21,6 +23,15 @@ int main(int argc, char** argv) {
     options.addOption({"allow-private",
                        "Also list tables at private, loopback, link-local and shared addresses "
                        "(a lobby for a club's own network)."});
+    options.addOption({"redis",
+                       "Share the list with every lobby process on the Redis server at URL "
+                       "(redis://HOST[:PORT], port 6379 unless given).",
+                       "URL"});
+    // Tests see key lifetimes run out without waiting minutes.
+    QCommandLineOption timeScale("time-scale", "Divides the lifetimes of the keys in Redis.", "N",
+                                 "1");
+    timeScale.setFlags(QCommandLineOption::HiddenFromHelp);
+    options.addOption(timeScale);
     if (const auto end = commandline::check(options, app.arguments())) return *end;
     bool ok = false;
     const uint port = options.value("port").toUInt(&ok);
@@ -29,13 +40,30 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    LobbyServer::Options settings;
-    settings.allowPrivate = options.isSet("allow-private");
-    LobbyServer lobby(settings);
-    lobby.onLog = [](const QString& line) {
+    const auto log = [](const QString& line) {
         std::fprintf(stderr, "quivelo-lobby: %s\n", qPrintable(line));
         std::fflush(stderr);
     };
+    std::unique_ptr<TableStore> store;
+    if (options.isSet("redis")) {
+        const auto place = RedisLink::parseUrl(options.value("redis"));
+        const int scale = options.value("time-scale").toInt();
+        if (!place || scale < 1 || scale > 1000) {
+            std::fprintf(stderr, "quivelo-lobby: --redis wants redis://HOST[:PORT]\n");
+            return 2;
+        }
+        RedisTableStore::Options redis;
+        redis.host = place->host;
+        redis.port = place->port;
+        redis.listedMs /= scale;
+        redis.keptMs /= scale;
+        store = std::make_unique<RedisTableStore>(redis, log);
+    }
+
+    LobbyServer::Options settings;
+    settings.allowPrivate = options.isSet("allow-private");
+    LobbyServer lobby(settings, std::move(store));
+    lobby.onLog = log;
     if (!lobby.listen(quint16(port))) {
         std::fprintf(stderr, "quivelo-lobby: cannot listen on port %u: %s\n", port,
                      qPrintable(lobby.errorString()));

@@ -44,7 +44,7 @@ QByteArray browserLink(const TableRegistry::Table& t) {
     return "http://" + lobbyaddress::withPort(t.address, t.port).toUtf8() + "/";
 }
 
-QByteArray listing(const TableRegistry& registry) {
+QByteArray listing(const TableStore& registry) {
     int more = 0;
     const QList<const TableRegistry::Table*> tables = registry.listing(&more);
     if (tables.isEmpty()) return page("Quivelo tables", "<p>No table is open right now.</p>");
@@ -69,7 +69,7 @@ QByteArray refusal(int status) {
                     status == 405 ? "Allow: GET, HEAD\r\n" : "");
 }
 
-QByteArray answer(const http::RequestHead& head, const TableRegistry& registry) {
+QByteArray answer(const http::RequestHead& head, const TableStore& registry) {
     if (head.method != "GET" && head.method != "HEAD") return refusal(405);
     const QByteArray html = "text/html; charset=utf-8";
     if (head.path == "/") return response(200, html, listing(registry), head.method);

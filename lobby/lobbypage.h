@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "lobby/tableregistry.h"
+#include "lobby/tablestore.h"
 #include "net/requesthead.h"
 
 // What the lobby answers a browser: "/" is a small page of the public tables, each
@@ -10,7 +10,7 @@
 // of that code. Every answer ends the connection.
 namespace lobbypage {
 
-QByteArray answer(const http::RequestHead& head, const TableRegistry& registry);
+QByteArray answer(const http::RequestHead& head, const TableStore& registry);
 // A short answer for a request the lobby will not read (400, 405, 431).
 QByteArray refusal(int status);
 

@@ -1,6 +1,8 @@
 #include "lobby/lobbyserver.h"
 
 #include "lobby/addressrules.h"
+#include "lobby/lobbyanswers.h"
+#include "lobby/memorytablestore.h"
 #include "lobby/tablecodes.h"
 #include "net/firstbytes.h"
 #include "net/lobbymessages.h"
@@ -15,10 +17,11 @@ const QString kNotUnderstood =
     QStringLiteral("The lobby did not understand this table's announcement.");
 }  // namespace
 
-LobbyServer::LobbyServer(Options options) : options_(options) {
+LobbyServer::LobbyServer(Options options, std::unique_ptr<TableStore> store)
+    : options_(options), store_(store ? std::move(store) : std::make_unique<MemoryTableStore>()) {
     clock_.start();
     QObject::connect(&listener_, &QTcpServer::newConnection, [this] { accept(); });
-    QObject::connect(&expiry_, &QTimer::timeout, [this] { registry_.expire(now()); });
+    QObject::connect(&expiry_, &QTimer::timeout, [this] { store_->expire(now()); });
     expiry_.start(kExpireEveryMs);
 }
 
@@ -87,7 +90,7 @@ void LobbyServer::startSession(TableRegistry::Owner id, std::unique_ptr<QTcpSock
 
 void LobbyServer::startVisit(TableRegistry::Owner id, std::unique_ptr<QTcpSocket> socket) {
     const QHostAddress address = lobbyaddress::plain(socket->peerAddress());
-    auto visit = std::make_unique<LobbyVisit>(std::move(socket), registry_);
+    auto visit = std::make_unique<LobbyVisit>(std::move(socket), *store_);
     visit->onDone = [this, id, address] {
         visits_.erase(id);
         gone(id, address);
@@ -103,9 +106,9 @@ void LobbyServer::closed(TableRegistry::Owner id) {
     const auto it = sessions_.find(id);
     if (it == sessions_.end()) return;
     const QHostAddress address = it->second.connection->address();
-    if (const TableRegistry::Table* t = registry_.tableOf(id))
+    if (const TableRegistry::Table* t = store_->tableOf(id))
         log(QStringLiteral("table %1 left (its host's connection closed)").arg(t->code));
-    registry_.left(id, now());
+    store_->left(id, now());
     sessions_.erase(it);
     gone(id, address);
 }
@@ -113,7 +116,7 @@ void LobbyServer::closed(TableRegistry::Owner id) {
 void LobbyServer::handle(TableRegistry::Owner id, const QByteArray& message) {
     using namespace lobbymsg;
     LobbyConnection& c = *sessions_.at(id).connection;
-    registry_.heard(id, now());
+    store_->heard(id, now());
     if (const auto f = read(kAnnounce, message)) {
         announce(id, *f);
     } else if (const auto f = read(kTable, message)) {
@@ -122,18 +125,13 @@ void LobbyServer::handle(TableRegistry::Owner id, const QByteArray& message) {
         const int watching = (*f)[1].toInt(&okWatching);
         const QString& state = (*f)[2];
         if (okPlayers && okWatching && (state == "waiting" || state == "playing"))
-            registry_.update(id, players, watching, state == "playing", now());
+            store_->update(id, players, watching, state == "playing", now());
     } else if (read(kList, message)) {
-        int more = 0;
-        const QList<const TableRegistry::Table*> shown = registry_.listing(&more);
-        QByteArray answer;
-        for (const TableRegistry::Table* t : shown)
-            answer += entry(*t);
-        answer += build(kEnd, {QString::number(shown.size()), QString::number(more)});
-        c.send(answer);
+        c.send(lobbyanswers::listing(*store_));
     } else if (const auto f = read(kFind, message)) {
-        const TableRegistry::Table* t = registry_.find((*f)[0]);
-        c.send(t ? entry(*t) : build(kUnknown, {(*f)[0].left(tablecodes::kLength * 2)}));
+        const TableRegistry::Table* t = store_->find((*f)[0]);
+        c.send(t ? lobbyanswers::entry(*t)
+                 : build(kUnknown, {(*f)[0].left(tablecodes::kLength * 2)}));
     }
     // Anything else is a message of a later version of the protocol: ignored.
 }
@@ -151,12 +149,21 @@ void LobbyServer::announce(TableRegistry::Owner id, const QStringList& f) {
         return;
     }
     const TableRegistry::Announcement a{quint16(port), f[1] == "private", f[2].trimmed(), f[3]};
-    const auto outcome = registry_.announce(id, c.address(), a, now());
+    store_->announce(id, c.address(), a, now(),
+                     [this, id](TableRegistry::Outcome outcome) { announced(id, outcome); });
+}
+
+void LobbyServer::announced(TableRegistry::Owner id, TableRegistry::Outcome outcome) {
+    // A shared list may answer after the host has gone.
+    const auto it = sessions_.find(id);
+    if (it == sessions_.end()) return;
     if (outcome == TableRegistry::Outcome::TooMany) {
-        c.refuse(kTooMany);
+        it->second.connection->refuse(kTooMany);
         return;
     }
-    const TableRegistry::Table& t = *registry_.tableOf(id);
+    if (!store_->tableOf(id)) return;
+    LobbyConnection& c = *it->second.connection;
+    const TableRegistry::Table& t = *store_->tableOf(id);
     if (outcome == TableRegistry::Outcome::Listed) {
         c.send(lobbymsg::build(lobbymsg::kCode, {t.code, t.secret}));
         log(QStringLiteral("table %1 \"%2\" announced from %3 (%4)")
@@ -167,7 +174,7 @@ void LobbyServer::announce(TableRegistry::Owner id, const QStringList& f) {
 }
 
 void LobbyServer::checkReachable(TableRegistry::Owner id) {
-    const TableRegistry::Table& t = *registry_.tableOf(id);
+    const TableRegistry::Table& t = *store_->tableOf(id);
     sessions_.at(id).check = std::make_unique<ReachabilityCheck>(
         t.address, t.port, [this, id](bool reachable) { checked(id, reachable); },
         options_.checkTimeoutMs);
@@ -178,19 +185,12 @@ void LobbyServer::checked(TableRegistry::Owner id, bool reachable) {
     if (it == sessions_.end()) return;
     // The check ends here; deleting it from its own report is allowed.
     const std::unique_ptr<ReachabilityCheck> done = std::move(it->second.check);
-    registry_.setReachable(id, reachable);
-    const TableRegistry::Table* t = registry_.tableOf(id);
+    store_->setReachable(id, reachable);
+    const TableRegistry::Table* t = store_->tableOf(id);
     if (!t) return;
     const QString where = lobbyaddress::withPort(t->address, t->port);
     it->second.connection->send(
         lobbymsg::build(reachable ? lobbymsg::kReachable : lobbymsg::kUnreachable, {where}));
     log(QStringLiteral("table %1 at %2 is %3")
             .arg(t->code, where, reachable ? "reachable" : "unreachable"));
-}
-
-QByteArray LobbyServer::entry(const TableRegistry::Table& t) const {
-    return lobbymsg::build(lobbymsg::kEntry, {t.code, lobbyaddress::plain(t.address).toString(),
-                                              QString::number(t.port), QString::number(t.players),
-                                              QString::number(t.watching),
-                                              t.playing ? "playing" : "waiting", "direct", t.name});
 }

@@ -11,7 +11,7 @@
 #include "lobby/lobbyconnection.h"
 #include "lobby/lobbyvisit.h"
 #include "lobby/reachabilitycheck.h"
-#include "lobby/tableregistry.h"
+#include "lobby/tablestore.h"
 
 // The lobby: takes connections on its port, keeps the tables hosts announce, checks
 // that each can be reached, and answers players' listings and look-ups.
@@ -28,7 +28,8 @@ class LobbyServer {
         int checkTimeoutMs = ReachabilityCheck::kTimeoutMs;
     };
 
-    explicit LobbyServer(Options options);
+    // The tables go to `store`, or stay in this process's memory without one.
+    explicit LobbyServer(Options options, std::unique_ptr<TableStore> store = {});
     ~LobbyServer();
 
     // Listens on every address, IPv6 and IPv4; port 0 takes any free port.
@@ -38,7 +39,7 @@ class LobbyServer {
 
     std::function<void(const QString& line)> onLog;
 
-    const TableRegistry& registry() const { return registry_; }
+    const TableStore& registry() const { return *store_; }
     int connections() const { return int(sorting_.size() + sessions_.size() + visits_.size()); }
 
   private:
@@ -59,18 +60,19 @@ class LobbyServer {
     void gone(TableRegistry::Owner id, const QHostAddress& address);
     void handle(TableRegistry::Owner id, const QByteArray& message);
     void announce(TableRegistry::Owner id, const QStringList& fields);
+    void announced(TableRegistry::Owner id, TableRegistry::Outcome outcome);
     void checkReachable(TableRegistry::Owner id);
     void checked(TableRegistry::Owner id, bool reachable);
     void closed(TableRegistry::Owner id);
-    QByteArray entry(const TableRegistry::Table& t) const;
     void log(const QString& line) const;
-    qint64 now() const { return clock_.elapsed(); }
+    // Milliseconds on the monotonic clock, the same for every lobby process's store.
+    qint64 now() const { return clock_.msecsSinceReference() + clock_.elapsed(); }
 
     Options options_;
     QTcpServer listener_;
     QTimer expiry_;
     QElapsedTimer clock_;
-    TableRegistry registry_;
+    std::unique_ptr<TableStore> store_;
     std::map<TableRegistry::Owner, Sorting> sorting_;
     std::map<TableRegistry::Owner, Session> sessions_;
     std::map<TableRegistry::Owner, std::unique_ptr<LobbyVisit>> visits_;

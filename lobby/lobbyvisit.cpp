@@ -3,7 +3,7 @@
 #include "lobby/lobbypage.h"
 #include "net/requesthead.h"
 
-LobbyVisit::LobbyVisit(std::unique_ptr<QTcpSocket> socket, const TableRegistry& registry)
+LobbyVisit::LobbyVisit(std::unique_ptr<QTcpSocket> socket, const TableStore& registry)
     : socket_(std::move(socket)), registry_(registry) {
     wait_.setSingleShot(true);
     QObject::connect(&wait_, &QTimer::timeout, [this] { done(); });

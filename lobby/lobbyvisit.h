@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-class TableRegistry;
+class TableStore;
 
 // One browser's request to the lobby: its head is read (at most 8 KiB, within
 // 10 s), answered from the registry, and the connection closes.
@@ -13,7 +13,7 @@ class LobbyVisit {
   public:
     static constexpr int kHeadWaitMs = 10000;
 
-    LobbyVisit(std::unique_ptr<QTcpSocket> socket, const TableRegistry& registry);
+    LobbyVisit(std::unique_ptr<QTcpSocket> socket, const TableStore& registry);
     ~LobbyVisit();
 
     // Once, on a later pass of the event loop, when the visit is over.
@@ -25,7 +25,7 @@ class LobbyVisit {
     void done();
 
     std::unique_ptr<QTcpSocket> socket_;
-    const TableRegistry& registry_;
+    const TableStore& registry_;
     QTimer wait_;
     bool answered_ = false;
     bool done_ = false;

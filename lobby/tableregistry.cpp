@@ -29,7 +29,7 @@ int TableRegistry::tablesAt(const QHostAddress& address, Owner except) const {
 QString TableRegistry::unusedCode() const {
     for (;;) {
         const QString code = tablecodes::newCode();
-        if (!byCode_.contains(code)) return code;
+        if (!byCode_.contains(code) && !(takenElsewhere && takenElsewhere(code))) return code;
     }
 }
 
@@ -39,14 +39,10 @@ TableRegistry::Outcome TableRegistry::announce(Owner owner, const QHostAddress& 
     if (!table && !a.secret.isEmpty()) {
         // A host back on a new connection takes its table over, even from a connection
         // of its own that the lobby has not yet seen die.
-        for (const auto& t : std::as_const(byCode_)) {
-            if (t->secret == a.secret) {
-                table = t;
-                break;
-            }
-        }
+        if (const Table* t = withSecret(a.secret)) table = byCode_.value(t->code);
     }
-    if (tablesAt(address, owner) >= kMaxTablesPerAddress &&
+    const int elsewhere = elsewhereAt ? elsewhereAt(address) : 0;
+    if (tablesAt(address, owner) + elsewhere >= kMaxTablesPerAddress &&
         !(table && table->owner != 0 && table->address == address))
         return Outcome::TooMany;
 
@@ -72,6 +68,43 @@ TableRegistry::Outcome TableRegistry::announce(Owner owner, const QHostAddress& 
     table->name = loginname::clean(a.name, kMaxName).trimmed();
     table->lastHeard = now;
     return outcome;
+}
+
+void TableRegistry::keep(const QString& code, const QString& secret, qint64 now) {
+    if (byCode_.contains(code)) return;
+    auto table = std::make_shared<Table>();
+    table->code = code;
+    table->secret = secret;
+    table->leftAt = now;
+    byCode_.insert(code, table);
+}
+
+bool TableRegistry::recode(Owner owner, const QString& code) {
+    const std::shared_ptr<Table> table = byOwner_.value(owner);
+    if (!table || byCode_.contains(code)) return false;
+    byCode_.remove(table->code);
+    table->code = code;
+    byCode_.insert(code, table);
+    return true;
+}
+
+const TableRegistry::Table* TableRegistry::withCode(const QString& code) const {
+    const auto it = byCode_.find(code);
+    return it == byCode_.end() ? nullptr : it->get();
+}
+
+const TableRegistry::Table* TableRegistry::withSecret(const QString& secret) const {
+    if (secret.isEmpty()) return nullptr;
+    for (const auto& t : byCode_)
+        if (t->secret == secret) return t.get();
+    return nullptr;
+}
+
+QList<const TableRegistry::Table*> TableRegistry::held() const {
+    QList<const Table*> tables;
+    for (const auto& t : byOwner_)
+        tables << t.get();
+    return tables;
 }
 
 bool TableRegistry::update(Owner owner, int players, int watching, bool playing, qint64 now) {

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // The lobby's tables, in memory. Time is passed in (milliseconds on a monotonic
@@ -56,6 +57,22 @@ class TableRegistry {
     void left(Owner owner, qint64 now);
     // Forgets codes kept longer than their time.
     void expire(qint64 now);
+
+    // What other lobby processes sharing the list hold: their live tables at an
+    // address, and whether a code is theirs. Unset for a lobby of its own.
+    std::function<int(const QHostAddress&)> elsewhereAt;
+    std::function<bool(const QString&)> takenElsewhere;
+    // Keeps `code` with `secret` as if its host had just left here, unless the code
+    // is known: a host that held it at another lobby process may take it over.
+    void keep(const QString& code, const QString& secret, qint64 now);
+    // Gives `owner`'s table another code (another process holds this one); false
+    // when it has no table or the code is known here.
+    bool recode(Owner owner, const QString& code);
+    // The table that holds `code` (normalized) or `secret`, whether its host is here or away.
+    const Table* withCode(const QString& code) const;
+    const Table* withSecret(const QString& secret) const;
+    // The tables whose hosts are connected here.
+    QList<const Table*> held() const;
 
     const Table* tableOf(Owner owner) const;
     // A listed or private table by its code typed in any case, when reachable.
