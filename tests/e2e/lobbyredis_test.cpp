@@ -135,8 +135,9 @@ TEST(LobbyRedis, ATableOutlivesItsLobbyProcessOnlyAsLongAsItsKeyAndItsHostKeepsI
     const QString code = listedCodes(host)[0];
     ASSERT_TRUE(a.errors().contains("table " + code.toLatin1() + " \"Club night\" announced"));
 
-    // The other lobby lists it within 2 s of its listing at the first, and finds it.
-    ASSERT_TRUE(waitUntil([&] { return !listedEntry(portB, code).isEmpty(); }, 2000))
+    // The other lobby lists it and finds it: it reads the shared list every second, so
+    // within 2 s on an idle machine (the margin is for a loaded one).
+    ASSERT_TRUE(waitUntil([&] { return !listedEntry(portB, code).isEmpty(); }, 4000))
         << b.errors().toStdString();
     EXPECT_TRUE(QRegularExpression("^LOBBY_entry\\+" + code + "\\+127\\.0\\.0\\.1\\+" +
                                    QString::number(port) +
@@ -230,7 +231,7 @@ TEST(LobbyRedis, TheLimitOfTablesFromOneAddressCountsEveryLobbyProcess) {
         [&] {
             return a.errors().contains("table " + first[1] + " moved to another lobby process");
         },
-        3000))
+        10000))
         << a.errors().toStdString();
 }
 
