@@ -109,7 +109,8 @@ void InternetTables::listed(const QList<LobbyEntry>& found, const QString& error
         return;
     }
     for (const LobbyEntry& t : found) {
-        // A name is the host's: shown as plain text, never as markup.
+        // Only what a join can read; a name is the host's: plain text, never markup.
+        if (!InvitationLink::parse(CodeLookup::tableLink(t).toStdString())) continue;
         auto* item = new QTreeWidgetItem(
             tables, {t.name, QString("%1/4").arg(t.players), QString::number(t.watching),
                      t.playing ? "playing" : "waiting", t.code});

@@ -108,6 +108,10 @@ TEST_F(LobbyWindowTest, APrivateTableHostedHereIsJoinedByItsTypedCodeAndByItsLin
         20000))  // the router is asked first, and there is none
         << chatLines().join('\n').toStdString() << lobby.errors().toStdString();
     const QString link = known.captured(1), code = known.captured(2);
+    EXPECT_TRUE(waitUntil([&] {
+        return chatLines().contains("Friends join with the code " + code +
+                                    " (Play with Others, \"A table's code\").");
+    }));
 
     // The host dialog, opened again while hosting, shows the code and copies the link.
     HostJoinDialog* shown = handover::offer(w(), HostJoinDialog::Role::Host, &w());
