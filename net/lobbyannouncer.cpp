@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 #include <algorithm>
+#include <utility>
 
 #include "net/invitationlink.h"
 #include "net/lobbymessages.h"
@@ -91,7 +92,9 @@ void LobbyAnnouncer::dropped(const QString& why) {
     const QString place =
         (host_.contains(':') ? "[" + host_ + "]" : host_) +
         (lobbyPort_ == lobbymsg::kDefaultPort ? QString() : ":" + QString::number(lobbyPort_));
-    report(QString("Cannot reach the lobby at %1: %2; trying again.").arg(place, why));
+    // The lobby's refusal said why it closes; the player reads that alone.
+    if (!std::exchange(refused_, false))
+        report(QString("Cannot reach the lobby at %1: %2; trying again.").arg(place, why));
     retry_.start(retryMs_);
     retryMs_ = std::min(retryMs_ * 2, maxRetryMs_);
 }
@@ -121,12 +124,14 @@ void LobbyAnnouncer::handle(const QByteArray& message) {
     if (auto f = lobbymsg::read(lobbymsg::kHello, message)) {
         connectLimit_.stop();
         greeted_ = true;
-        retryMs_ = firstRetryMs_;
         announce();
     } else if (auto f = lobbymsg::read(lobbymsg::kCode, message)) {
         const QString code =
             QString::fromStdString(InvitationLink::normalizedCode((*f)[0].toStdString()));
         if (code.isEmpty()) return;
+        // Taken: the pause starts short again. A lobby that greets and then refuses
+        // is asked less and less often.
+        retryMs_ = firstRetryMs_;
         code_ = code;
         secret_ = (*f)[1].left(lobbymsg::kMaxMessage);
     } else if (auto f = lobbymsg::read(lobbymsg::kReachable, message)) {
@@ -136,6 +141,7 @@ void LobbyAnnouncer::handle(const QByteArray& message) {
     } else if (auto f = lobbymsg::read(lobbymsg::kUnreachable, message)) {
         report(kUnreachable);
     } else if (auto f = lobbymsg::read(lobbymsg::kRefused, message)) {
+        refused_ = true;
         report((*f)[0]);
     }
 }

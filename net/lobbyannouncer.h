@@ -78,6 +78,7 @@ class LobbyAnnouncer : public QObject {
     QTcpSocket* socket_ = nullptr;
     QByteArray pending_;  // bytes of a message not yet finished
     bool greeted_ = false;
+    bool refused_ = false;  // the lobby said why it closes this connection
     QString code_, secret_;
     Table table_, sent_;
     bool sentAny_ = false;
