@@ -22,6 +22,9 @@ constexpr const char* kUsage =
     "       quivelo NAME ADDRESS true         hosts a game as NAME on this computer\n"
     "       quivelo NAME ADDRESS false        joins the game at ADDRESS as NAME\n"
     "       quivelo quivelo://ADDRESS[:PORT]  joins the table an invitation link names\n"
+    "       quivelo quivelo://LOBBY[:PORT]/CODE\n"
+    "                                         joins the table that lobby knows by CODE\n"
+    "       quivelo quivelo://LOBBY[:PORT]/   shows the tables of that internet lobby\n"
     "options: --help, --version, and the windowing options of Qt (-platform, -style, ...)\n";
 
 // Qt's own options, which the application object takes for itself.
@@ -60,9 +63,7 @@ int main(int argc, char** argv) {
     // A second copy brings the first one forward; an invitation link, its only
     // argument, goes along for the first copy to offer. It reads nothing else.
     QString link;
-    if (arguments.size() == 1)
-        if (const auto invited = invitation::read(arguments[0]))
-            link = QString::fromStdString(invited->text());
+    if (arguments.size() == 1) link = invitation::linkText(arguments[0]);
     platform::SingleInstance instance;
     if (instance.CheckPrevInstance("tnav11", true, link)) return 0;
 

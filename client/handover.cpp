@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <utility>
 
+#include "client/lobbyplace.h"
 #include "client/startup.h"
 #include "client/tchat.h"
+#include "platform/messagebox.h"
 #include "platform/shell.h"
 
 namespace handover {
@@ -33,13 +35,25 @@ void setProgram(const QString& path) {
     pending().program = path;
 }
 
-void offer(Tchat& window, HostJoinDialog::Role role, QWidget* over) {
+HostJoinDialog* offer(Tchat& window, HostJoinDialog::Role role, QWidget* over) {
     auto* dialog = new HostJoinDialog(role, over);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->showForwarding(window.startup().portForward(), window.startup().servesBrowsers());
+    dialog->showListing(window.startup().lobbyListing());
     QObject::connect(dialog, &QDialog::accepted, &window,
                      [&window, dialog] { restartWith(window, dialog->arguments()); });
     dialog->open();
+    return dialog;
+}
+
+void offerLobby(Tchat& window, const InvitationLink& lobby) {
+    HostJoinDialog* dialog = offer(window, HostJoinDialog::Role::Join, &window);
+    dialog->showLobby(lobby);
+    const QString place = lobbyplace::text(lobby);
+    const auto kept = lobbyplace::current();
+    if (kept && lobbyplace::text(*kept) == place) return;
+    if (!platform::confirmBox(QString("Keep %1 as your internet lobby?").arg(place))) return;
+    if (const QString why = lobbyplace::save(place); !why.isEmpty()) platform::messageBox(why);
 }
 
 void restartWith(Tchat& window, const QStringList& arguments) {

@@ -14,7 +14,11 @@ namespace handover {
 // Offers the host-or-join dialog over `over`. Confirming closes the main window,
 // which ends this copy, and the new copy starts once this one has let go of
 // everything it held.
-void offer(Tchat& window, HostJoinDialog::Role role, QWidget* over);
+HostJoinDialog* offer(Tchat& window, HostJoinDialog::Role role, QWidget* over);
+
+// A lobby's own link: Play with Others on that lobby's tables, and the question
+// whether to keep it as the player's lobby when it is another.
+void offerLobby(Tchat& window, const InvitationLink& lobby);
 
 // Closes this copy, which ends it; then a new copy starts with `arguments`.
 void restartWith(Tchat& window, const QStringList& arguments);

@@ -12,9 +12,11 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "client/internettables.h"
 #include "client/invitation.h"
 #include "client/invitationlinks.h"
 #include "client/lantablelist.h"
+#include "client/lobbyhostbox.h"
 #include "client/qrcode.h"
 #include "net/portforward.h"
 #include "platform/inifile.h"
@@ -61,7 +63,7 @@ QString problemWith(const QString& name, const QString& address, bool joining) {
     if (address.isEmpty()) return "Please type the host's address.";
     if (address.startsWith('-') || address.contains(' ')) return "That is no address.";
     if (address.startsWith("quivelo:", Qt::CaseInsensitive) && !invitation::read(address) &&
-        !invitation::readList(address))
+        !invitation::readList(address) && !invitation::readCode(address))
         return "That is no game link.";
     return {};
 }
@@ -108,10 +110,14 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     nameEdit->setMaxLength(kMaxName);
     addressEdit = new QLineEdit(settings.readString(kSection, "Lasthost", ""), this);
     addressEdit->setObjectName("addressEdit");
-    lanTables = new LanTableList(this);
-    lanTables->setStyleSheet(
+    const QString listStyle =
         "QTreeWidget { background: black; color: rgb(0,255,0); border: 1px solid rgb(0,160,0); }"
-        "QHeaderView, QHeaderView::section { background: black; color: rgb(0,200,0); border: 0; }");
+        "QHeaderView, QHeaderView::section { background: black; color: rgb(0,200,0); border: 0; }";
+    lanTables = new LanTableList(this);
+    lanTables->setStyleSheet(listStyle);
+    internetTables = new InternetTables(this);
+    internetTables->tables->setStyleSheet(listStyle);
+    lobbyHost = new LobbyHostBox(this);
     addressesLabel = new QLabel(this);
     addressesLabel->setObjectName("addressesLabel");
     addressesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -160,35 +166,38 @@ HostJoinDialog::HostJoinDialog(Role role, QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel("Games on the local network (double click to join):", this), 4, 0, 1,
                     2);
     grid->addWidget(lanTables, 5, 0, 1, 2);
-    grid->addWidget(addressesLabel, 6, 0, 1, 2);
-    grid->addWidget(links, 7, 0, 1, 2);
+    grid->addWidget(internetTables, 6, 0, 1, 2);
+    grid->addWidget(addressesLabel, 7, 0, 1, 2);
+    grid->addWidget(links, 8, 0, 1, 2);
     auto* internet = new QHBoxLayout;
     internet->addWidget(internetLabel, 1);
     internet->addWidget(internetCopy);
-    grid->addLayout(internet, 8, 0, 1, 2);
+    grid->addLayout(internet, 9, 0, 1, 2);
     auto* internetBrowser = new QHBoxLayout;
     internetBrowser->addWidget(internetBrowserLabel, 1);
     internetBrowser->addWidget(internetBrowserCopy);
-    grid->addLayout(internetBrowser, 9, 0, 1, 2);
-    grid->addWidget(forwardCheck, 10, 0, 1, 2);
-    grid->addWidget(webCheck, 11, 0, 1, 2);
-    grid->addWidget(problemLabel, 12, 0, 1, 2);
+    grid->addLayout(internetBrowser, 10, 0, 1, 2);
+    grid->addWidget(forwardCheck, 11, 0, 1, 2);
+    grid->addWidget(webCheck, 12, 0, 1, 2);
+    grid->addWidget(lobbyHost, 13, 0, 1, 3);
+    grid->addWidget(problemLabel, 14, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
-    grid->addLayout(buttons, 13, 0, 1, 3);
+    grid->addLayout(buttons, 15, 0, 1, 3);
     auto* qr = new QVBoxLayout;
     qr->addWidget(qrCaption);
     qr->addWidget(qrLabel);
     qr->addStretch();
-    grid->addLayout(qr, 6, 2, 6, 1);
+    grid->addLayout(qr, 7, 2, 6, 1);
 
     (role == Role::Host ? hostChoice : joinChoice)->setChecked(true);
     connect(hostChoice, &QRadioButton::toggled, this, &HostJoinDialog::showRole);
     connect(okButton, &QPushButton::clicked, this, &HostJoinDialog::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(lanTables, &LanTableList::chosen, this, &HostJoinDialog::joinFound);
+    connect(internetTables, &InternetTables::chosen, this, &HostJoinDialog::joinFound);
     connect(forwardCheck, &QCheckBox::toggled, this,
             [](bool on) { rememberChoice(kForwardKey, on); });
     connect(webCheck, &QCheckBox::toggled, this, [this](bool on) {
@@ -210,6 +219,14 @@ void HostJoinDialog::showForwarding(const PortForward* forward, bool servesBrows
     servesBrowsers_ = servesBrowsers;
     if (forward_) connect(forward_, &PortForward::reported, this, &HostJoinDialog::showInternet);
     showRole();
+}
+
+void HostJoinDialog::showListing(LobbyListing* listing) {
+    lobbyHost->showListing(listing);
+}
+
+void HostJoinDialog::showLobby(const InvitationLink& lobby) {
+    internetTables->setLobby(lobby);
 }
 
 void HostJoinDialog::showInternet() {
@@ -240,6 +257,8 @@ void HostJoinDialog::showRole() {
     links->showBrowserLinks(webCheck->isChecked());
     forwardCheck->setVisible(hosting);
     webCheck->setVisible(hosting);
+    lobbyHost->setVisible(hosting);
+    internetTables->setVisible(!hosting);
     const bool qr = hosting && webCheck->isChecked() && !qrLink_.isEmpty();
     qrLabel->setVisible(qr);
     qrCaption->setVisible(qr);

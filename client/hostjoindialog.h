@@ -3,8 +3,12 @@
 #include <QDialog>
 #include <QStringList>
 
+class InternetTables;
 class InvitationLinks;
 class LanTableList;
+class LobbyHostBox;
+class LobbyListing;
+struct InvitationLink;
 class PortForward;
 class QCheckBox;
 class QLabel;
@@ -12,8 +16,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// Asks how to play with others without a lobby: host a game here or join one at
-// a host's address, under the player's name. The name and the last host are kept
+// Asks how to play with others: host a game here (listed in an internet lobby if
+// the player wants) or join one at a host's address, found on the local network or
+// in the lobby, under the player's name. The name and the last host are kept
 // in the settings file ("Playername", "Lasthost") and offered the next time; a
 // player who never typed a name is offered his login name.
 class HostJoinDialog : public QDialog {
@@ -31,6 +36,11 @@ class HostJoinDialog : public QDialog {
     // open, with its browser link when that game serves browsers.
     void showForwarding(const PortForward* forward, bool servesBrowsers = false);
 
+    // The internet lobby's listing of the game this window hosts; null for none.
+    void showListing(LobbyListing* listing);
+    // Lists the tables of this lobby rather than the player's own.
+    void showLobby(const InvitationLink& lobby);
+
     // The browser link that the QR code gives, or empty when none is shown.
     QString qrLink() const { return qrLink_; }
 
@@ -38,11 +48,13 @@ class HostJoinDialog : public QDialog {
     QRadioButton* joinChoice = nullptr;
     QLineEdit* nameEdit = nullptr;
     QLineEdit* addressEdit = nullptr;
-    LanTableList* lanTables = nullptr;  // games found on the local network
-    QLabel* addressesLabel = nullptr;   // where others find a hosted game
-    InvitationLinks* links = nullptr;   // the same as links to copy
-    QCheckBox* forwardCheck = nullptr;  // ask the router to forward the game port
-    QLabel* internetLabel = nullptr;    // the link for friends on the internet, or why none
+    LanTableList* lanTables = nullptr;         // games found on the local network
+    InternetTables* internetTables = nullptr;  // and those an internet lobby lists
+    LobbyHostBox* lobbyHost = nullptr;         // whether a hosted game is listed there
+    QLabel* addressesLabel = nullptr;          // where others find a hosted game
+    InvitationLinks* links = nullptr;          // the same as links to copy
+    QCheckBox* forwardCheck = nullptr;         // ask the router to forward the game port
+    QLabel* internetLabel = nullptr;           // the link for friends on the internet, or why none
     QPushButton* internetCopy = nullptr;
     QLabel* internetBrowserLabel = nullptr;  // the same table for a browser
     QPushButton* internetBrowserCopy = nullptr;

@@ -5,7 +5,10 @@
 #include <QNetworkInterface>
 
 #include "client/handover.h"
+#include "client/lobbylookup.h"
+#include "client/lobbyplace.h"
 #include "client/settings.h"
+#include "client/tchat.h"
 #include "net/tsock.h"
 #include "platform/inifile.h"
 #include "platform/loginname.h"
@@ -19,15 +22,32 @@ constexpr int kMaxName = 24;  // as the dialog takes it
 
 bool asking = false;
 
+void askToJoin(Tchat& window, const QString& text);
+
 }  // namespace
 
 std::optional<InvitationLink> read(const QString& text) {
     if (text.size() > int(InvitationLink::kMaxLength)) return std::nullopt;
     std::optional<InvitationLink> link = InvitationLink::parse(text.toStdString());
-    // A code is the lobby's: its address is the lobby's, not a table's, and the window
-    // does not ask lobbies yet. Taken as a table, it would join the lobby itself.
+    // A code is the lobby's: its address is the lobby's, not a table's (readCode).
+    // Taken as a table, it would join the lobby itself.
     if (link && !link->code.empty()) return std::nullopt;
     return link;
+}
+
+std::optional<InvitationLink> readCode(const QString& text) {
+    if (text.size() > int(InvitationLink::kMaxLength)) return std::nullopt;
+    std::optional<InvitationLink> link = InvitationLink::parse(text.toStdString());
+    if (!link || link->code.empty()) return std::nullopt;
+    return link;
+}
+
+QString linkText(const QString& text) {
+    // A link ending in "/" stays as it is: it may be a lobby's.
+    if (lobbyplace::fromLink(text)) return text;
+    if (const auto link = readCode(text)) return QString::fromStdString(link->text());
+    if (const auto link = read(text)) return QString::fromStdString(link->text());
+    return {};
 }
 
 std::optional<InvitationLink> readList(const QString& text) {
@@ -52,11 +72,35 @@ QString playerName() {
 }
 
 void offerJoin(Tchat& window, const QString& text) {
-    const std::optional<InvitationLink> link = read(text);
+    if (asking) return;
+    if (const auto lobby = lobbyplace::fromLink(text)) {
+        asking = true;
+        probeLobby(*lobby, &window, [&window, text, lobby = *lobby](bool isLobby) {
+            asking = false;
+            if (isLobby)
+                handover::offerLobby(window, lobby);
+            else
+                askToJoin(window, text);
+        });
+        return;
+    }
+    askToJoin(window, text);
+}
+
+namespace {
+
+void askToJoin(Tchat& window, const QString& text) {
+    std::optional<InvitationLink> link = readCode(text);
+    const QString place =
+        link ? QString("the table %1 at %2")
+                   .arg(QString::fromStdString(link->code), QString::fromStdString(link->place()))
+             : QString();
+    if (!link) link = read(text);
     if (!link || asking) return;
     asking = true;
     const bool yes = platform::confirmBox(
-        QString("Leave this game and join %1?").arg(QString::fromStdString(link->place())));
+        QString("Leave this game and join %1?")
+            .arg(place.isEmpty() ? QString::fromStdString(link->place()) : place));
     asking = false;
     if (!yes) return;
     handover::restartWith(window, {QString::fromStdString(link->text())});
@@ -66,6 +110,8 @@ void offerJoin(Tchat& window, const QString& text) {
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
             box->done(QMessageBox::No);
 }
+
+}  // namespace
 
 QStringList linksToThisMachine(quint16 port) {
     QStringList links;

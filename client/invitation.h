@@ -15,6 +15,13 @@ namespace invitation {
 // The link `text` names, or nothing when it is not an invitation link.
 std::optional<InvitationLink> read(const QString& text);
 
+// A lobby's link to a table by its code, quivelo://LOBBY[:PORT]/CODE, or nothing.
+std::optional<InvitationLink> readCode(const QString& text);
+
+// The text of any link the window opens (a table's, a code's, a lobby's), as a
+// later copy passes it on; empty when `text` is none.
+QString linkText(const QString& text);
+
 // Links to one table at several addresses, separated by commas, all at one port:
 // their addresses joined by commas, which a connection tries in turn.
 std::optional<InvitationLink> readList(const QString& text);
@@ -25,7 +32,8 @@ QString playerName();
 
 // A later copy was opened with `text`: when it is a link, asks "Leave this game
 // and join ADDRESS?" and on "Yes" hands over to a copy that joins it. One question
-// at a time; links that arrive while it is open are dropped.
+// at a time; links that arrive while it is open are dropped. A lobby's own link
+// opens Play with Others on its tables instead.
 void offerJoin(Tchat& window, const QString& text);
 
 // A link for each address of this machine that others can reach (IPv6 in

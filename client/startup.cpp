@@ -3,13 +3,17 @@
 #include <QAction>
 
 #include "client/connectionwatch.h"
+#include "client/handover.h"
 #include "client/hostjoindialog.h"
 #include "client/invitation.h"
+#include "client/lobbylookup.h"
+#include "client/lobbyplace.h"
 #include "client/tchat.h"
 #include "client/tspylist.h"
 #include "client/windowplacement.h"
 #include "client/windows.h"
 #include "download/tdownload.h"
+#include "host/lobbylisting.h"
 #include "host/tableannouncer.h"
 #include "host/tserver.h"
 #include "net/lannetworks.h"
@@ -45,10 +49,11 @@ void Startup::processparams() {
     w_.addlinetochat("Loading Multi-player Game.. Please Wait.", Tchat::startColour());
     // An invitation link alone joins its table under the player's usual name.
     const std::optional<InvitationLink> link = invitation::read(args[0]);
-    if (args.size() == 1 && link) {
+    if (args.size() == 1) {
         st.myname = invitation::playerName();
-        joinLink(*link);
-        return;
+        if (const auto coded = invitation::readCode(args[0])) return joinByCode(*coded);
+        if (const auto lobby = lobbyplace::fromLink(args[0])) return openLobby(*lobby, link);
+        if (link) return joinLink(*link);
     }
     if (args.size() < 3) return;
     st.myname = args[0];
@@ -60,6 +65,8 @@ void Startup::processparams() {
         joinLink(*address);  // the host's address given as a link carries its port
     else if (const auto addresses = invitation::readList(args[1]))
         joinLink(*addresses);
+    else if (const auto coded = invitation::readCode(args[1]))
+        joinByCode(*coded);
     else
         joinpress();
     // The lobby keeps track of its games through this link; nothing is sent on it,
@@ -101,6 +108,7 @@ void Startup::hostpress() {
                                          Tchat::systemColour());
                 });
         }
+        listInLobby();
     }
     st.loginname = st.myname;
     st.ishost = true;
@@ -110,6 +118,31 @@ void Startup::hostpress() {
     w_.StartTeamGame1->setEnabled(true);
     w_.StartGame1->setEnabled(true);
     if (Tspylist* spies = w_.windows().spylist) spies->enableRemoval(true);
+}
+
+void Startup::listInLobby() {
+    const auto lobby = lobbyplace::current();
+    if (!lobby || !lobbyplace::listingWanted()) return;
+    // Friends look for the host's own name.
+    listing_ = std::make_unique<LobbyListing>(
+        *w_.windows().server, forward_.get(), QString::fromStdString(lobby->address), lobby->port,
+        lobbyplace::publicWanted(), w_.state().myname + "'s table");
+    QObject::connect(
+        &listing_->announcer(), &LobbyAnnouncer::reported, &w_,
+        [this, said = QString()](const QString& line) mutable {
+            w_.addlinetochat(line, Tchat::systemColour());
+            // The code once the lobby reached the table, as friends type it; it stays
+            // when the lobby is reached again.
+            const QString code = listing_->announcer().code();
+            if (code.isEmpty() || code == said || !line.endsWith(listing_->announcer().link()))
+                return;
+            said = code;
+            w_.addlinetochat(
+                QString("Friends join with the code %1 (Play with Others, \"A table's code\").")
+                    .arg(code),
+                Tchat::systemColour());
+        });
+    listing_->start();
 }
 
 bool Startup::mayEndTable() const {
@@ -126,6 +159,31 @@ void Startup::joinpress() {
 void Startup::joinLink(const InvitationLink& link) {
     w_.state().hostaddress = QString::fromStdString(link.address);
     join(link.port);
+}
+
+void Startup::joinByCode(const InvitationLink& link) {
+    w_.addlinetochat(
+        QString("Asking the lobby at %1 where the table %2 is…")
+            .arg(QString::fromStdString(link.place()), QString::fromStdString(link.code)),
+        Tchat::systemColour());
+    lookup_ = std::make_unique<CodeLookup>(link);
+    QObject::connect(lookup_.get(), &CodeLookup::found, &w_, [this](const QString& table) {
+        if (const auto t = invitation::read(table)) joinLink(*t);
+    });
+    QObject::connect(lookup_.get(), &CodeLookup::failed, &w_, [this](const QString& why) {
+        w_.addlinetochat(why, Tchat::systemColour());
+        platform::messageBox(why);
+    });
+    lookup_->start();
+}
+
+void Startup::openLobby(const InvitationLink& lobby, const std::optional<InvitationLink>& table) {
+    probeLobby(lobby, &w_, [this, lobby, table](bool isLobby) {
+        if (isLobby)
+            handover::offerLobby(w_, lobby);
+        else if (table)
+            joinLink(*table);
+    });
 }
 
 void Startup::join(std::uint16_t port) {

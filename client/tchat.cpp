@@ -23,6 +23,7 @@
 #include "client/dispatchtable.h"
 #include "client/handover.h"
 #include "client/layout.h"
+#include "client/lobbyplacedialog.h"
 #include "client/messagequeue.h"
 #include "client/scorecard.h"
 #include "client/scorecards.h"
@@ -287,6 +288,13 @@ void Tchat::buildMenus() {
     ShowTurnResults1->setChecked(true);
     options->addSeparator();
     JustWatch1 = item(options, "JustWatch1", "Just Watch", true);
+    options->addSeparator();
+    InternetLobby1 = item(options, "InternetLobby1", "Internet Lobby…");
+    connect(InternetLobby1, &QAction::triggered, this, [this] {
+        auto* dialog = new LobbyPlaceDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
 
     QMenu* view = menuBar()->addMenu("&View");
     TallyList1 = item(view, "TallyList1", "Tally List");

@@ -86,6 +86,7 @@ class Tchat : public QMainWindow {
     QAction* ScrollChatOff1 = nullptr;
     QAction* ShowTurnResults1 = nullptr;
     QAction* JustWatch1 = nullptr;
+    QAction* InternetLobby1 = nullptr;
     QAction* TallyList1 = nullptr;
     QAction* SpyList1 = nullptr;
     QAction* PhraseButtonList1 = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 #include <algorithm>
+#include <utility>
 
 #include "net/invitationlink.h"
 #include "net/lobbymessages.h"
@@ -88,17 +89,12 @@ void LobbyAnnouncer::dropped(const QString& why) {
     connectLimit_.stop();
     keepAlive_.stop();
     tableTimer_.stop();
-    // A refusal was said already; the lobby's reason may pass (a table from the same
-    // address gone), so ask again, but seldom.
-    if (refused_) {
-        refused_ = false;
-        retryMs_ = maxRetryMs_;
-    } else {
-        const QString place =
-            (host_.contains(':') ? "[" + host_ + "]" : host_) +
-            (lobbyPort_ == lobbymsg::kDefaultPort ? QString() : ":" + QString::number(lobbyPort_));
+    const QString place =
+        (host_.contains(':') ? "[" + host_ + "]" : host_) +
+        (lobbyPort_ == lobbymsg::kDefaultPort ? QString() : ":" + QString::number(lobbyPort_));
+    // The lobby's refusal said why it closes; the player reads that alone.
+    if (!std::exchange(refused_, false))
         report(QString("Cannot reach the lobby at %1: %2; trying again.").arg(place, why));
-    }
     retry_.start(retryMs_);
     retryMs_ = std::min(retryMs_ * 2, maxRetryMs_);
 }
@@ -128,12 +124,14 @@ void LobbyAnnouncer::handle(const QByteArray& message) {
     if (auto f = lobbymsg::read(lobbymsg::kHello, message)) {
         connectLimit_.stop();
         greeted_ = true;
-        retryMs_ = firstRetryMs_;
         announce();
     } else if (auto f = lobbymsg::read(lobbymsg::kCode, message)) {
         const QString code =
             QString::fromStdString(InvitationLink::normalizedCode((*f)[0].toStdString()));
         if (code.isEmpty()) return;
+        // Taken: the pause starts short again. A lobby that greets and then refuses
+        // is asked less and less often.
+        retryMs_ = firstRetryMs_;
         code_ = code;
         secret_ = (*f)[1].left(lobbymsg::kMaxMessage);
     } else if (auto f = lobbymsg::read(lobbymsg::kReachable, message)) {

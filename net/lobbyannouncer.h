@@ -78,13 +78,13 @@ class LobbyAnnouncer : public QObject {
     QTcpSocket* socket_ = nullptr;
     QByteArray pending_;  // bytes of a message not yet finished
     bool greeted_ = false;
+    bool refused_ = false;  // the lobby said why it closes this connection
     QString code_, secret_;
     Table table_, sent_;
     bool sentAny_ = false;
     QElapsedTimer sinceTable_;
     QTimer tableTimer_, keepAlive_, retry_, connectLimit_;
     int retryMs_ = kFirstRetryMs;
-    bool refused_ = false;  // the lobby said why it closes
     int firstRetryMs_ = kFirstRetryMs, maxRetryMs_ = kMaxRetryMs;
     QString lastReport_;
 };

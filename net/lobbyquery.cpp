@@ -79,7 +79,11 @@ void LobbyQuery::received() {
 
 void LobbyQuery::handle(const QByteArray& message) {
     if (lobbymsg::read(lobbymsg::kHello, message)) {
+        greeted_ = true;
         socket_->write(question_);
+    } else if (!greeted_) {
+        // A game host greets too: a link ending in "/" may name either.
+        end("that is no lobby");
     } else if (auto f = lobbymsg::read(lobbymsg::kEntry, message)) {
         if (const auto e = entryOf(*f); e && entries_.size() < kMaxEntries) entries_ << *e;
         // A table found by its code is the whole answer.

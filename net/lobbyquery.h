@@ -56,5 +56,6 @@ class LobbyQuery : public QObject {
     QByteArray pending_;
     QList<LobbyEntry> entries_;
     QTimer limit_;
+    bool greeted_ = false;
     bool done_ = false;
 };

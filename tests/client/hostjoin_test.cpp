@@ -218,9 +218,10 @@ TEST_F(HostJoinTest, JoiningTakesAPastedLinkAndRefusesABrokenOne) {
 }
 
 TEST(InvitationRead, ALobbysCodeLinkIsNotTakenForATableAtTheLobbysAddress) {
-    // The window does not ask lobbies: joining the lobby's own address would fail
-    // with a puzzling message, so such a link is not read as a table's.
+    // A code names a table through its lobby, which the window asks (readCode): read
+    // as a table's link, it would join the lobby's own address.
     EXPECT_FALSE(invitation::read("quivelo://lobby.example.org/K7QX4M"));
     EXPECT_FALSE(invitation::readList("quivelo://192.0.2.1/K7QX4M,quivelo://192.0.2.2/K7QX4M"));
     EXPECT_TRUE(invitation::read("quivelo://lobby.example.org/"));
+    EXPECT_TRUE(invitation::readCode("quivelo://lobby.example.org/k7qx4m"));
 }

@@ -87,6 +87,7 @@ TEST(LobbyAnnouncer, TellsThePlayerWhatTheLobbySaysOfAPrivateOrUnreachableTable)
                         {"192.0.2.7:7775"});
     };
     LobbyAnnouncer announcer("127.0.0.1", lobby.port(), false, "Mine");
+    announcer.setRetryMs(50, 400);
     QStringList lines;
     QObject::connect(&announcer, &LobbyAnnouncer::reported, [&](const QString& l) { lines << l; });
     announcer.start(7775);
@@ -110,6 +111,10 @@ TEST(LobbyAnnouncer, TellsThePlayerWhatTheLobbySaysOfAPrivateOrUnreachableTable)
     announcer.setPort(7777);
     ASSERT_TRUE(waitUntil([&] { return lines.size() >= 3; }));
     EXPECT_EQ(lines[2], "The lobby lists at most 8 tables from one address.");
+    // Asked again and refused again: the player's chat does not fill with it.
+    const qsizetype tries = lobby.connections.size();
+    ASSERT_TRUE(waitUntil([&] { return lobby.connections.size() > tries + 1; }, 10000));
+    EXPECT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
 }
 
 TEST(LobbyAnnouncer, DropsALobbyWhoseMessageRunsPastTheLimit) {
