@@ -286,15 +286,15 @@ void Tchat::buildMenus() {
             [this](bool on) { mainchat->setScrollChatOff(on); });
     ShowTurnResults1 = item(options, "ShowTurnResults1", "Show Turn Results", true);
     ShowTurnResults1->setChecked(true);
-    options->addSeparator();
-    JustWatch1 = item(options, "JustWatch1", "Just Watch", true);
-    options->addSeparator();
+    // A setting among the settings; Just Watch stays the menu's last item.
     InternetLobby1 = item(options, "InternetLobby1", "Internet Lobby…");
     connect(InternetLobby1, &QAction::triggered, this, [this] {
         auto* dialog = new LobbyPlaceDialog(this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     });
+    options->addSeparator();
+    JustWatch1 = item(options, "JustWatch1", "Just Watch", true);
 
     QMenu* view = menuBar()->addMenu("&View");
     TallyList1 = item(view, "TallyList1", "Tally List");
