@@ -16,6 +16,9 @@ class MemoryTableStore : public TableStore {
     void setReachable(Owner owner, bool reachable) override {
         registry_.setReachable(owner, reachable);
     }
+    void setRelay(Owner owner, const QHostAddress& address, quint16 port) override {
+        registry_.setRelay(owner, address, port);
+    }
     void left(Owner owner, qint64 now) override { registry_.left(owner, now); }
     void expire(qint64 now) override { registry_.expire(now); }
 

@@ -176,6 +176,11 @@ void RedisTableStore::setReachable(Owner owner, bool reachable) {
     if (const Table* t = own_.tableOf(owner)) write(*t);
 }
 
+void RedisTableStore::setRelay(Owner owner, const QHostAddress& address, quint16 port) {
+    own_.setRelay(owner, address, port);
+    if (const Table* t = own_.tableOf(owner)) write(*t);
+}
+
 void RedisTableStore::left(Owner owner, qint64 now) {
     looking_.remove(owner);
     early_.remove(owner);

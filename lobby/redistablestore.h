@@ -37,6 +37,7 @@ class RedisTableStore : public TableStore {
     bool update(Owner owner, int players, int watching, bool playing, qint64 now) override;
     void heard(Owner owner, qint64 now) override { own_.heard(owner, now); }
     void setReachable(Owner owner, bool reachable) override;
+    void setRelay(Owner owner, const QHostAddress& address, quint16 port) override;
     void left(Owner owner, qint64 now) override;
     void expire(qint64 now) override { own_.expire(now); }
 

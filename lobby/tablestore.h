@@ -22,6 +22,7 @@ class TableStore {
     virtual bool update(Owner owner, int players, int watching, bool playing, qint64 now) = 0;
     virtual void heard(Owner owner, qint64 now) = 0;
     virtual void setReachable(Owner owner, bool reachable) = 0;
+    virtual void setRelay(Owner owner, const QHostAddress& address, quint16 port) = 0;
     virtual void left(Owner owner, qint64 now) = 0;
     virtual void expire(qint64 now) = 0;
 
