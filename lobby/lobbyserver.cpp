@@ -24,7 +24,7 @@ const QString kBusy = QStringLiteral(
     "Too many players are asking to join this table at once; try again in a moment.");
 const QString kHostGone = QStringLiteral("The table's host has left.");
 const QString kElsewhere = QStringLiteral(
-    "This table is joined through the lobby server its host is connected to; try again.");
+    "The lobby server this table's host is connected to cannot be asked now; try again.");
 }  // namespace
 
 LobbyServer::LobbyServer(Options options, std::unique_ptr<TableStore> store)
@@ -33,6 +33,16 @@ LobbyServer::LobbyServer(Options options, std::unique_ptr<TableStore> store)
     QObject::connect(&listener_, &QTcpServer::newConnection, [this] { accept(); });
     QObject::connect(&expiry_, &QTimer::timeout, [this] { store_->expire(now()); });
     expiry_.start(kExpireEveryMs);
+    // Another lobby process's player wants in at a relayed table whose host is here.
+    store_->onPermitAsked = [this](const QString& code, const QHostAddress& from,
+                                   std::function<void(const QString&)> reply) {
+        const TableRegistry::Table* t = store_->find(code);
+        if (!t || !t->relayed || !sessions_.count(t->owner)) {
+            reply(kHostGone);
+            return;
+        }
+        askPermit(*t, lobbyaddress::plain(from), std::move(reply));
+    };
     if (!options_.relayHost.isEmpty()) {
         relay_ = std::make_unique<RelayPlace>(options_.relayHost, options_.relayPort,
                                               options_.relaySecret);
@@ -49,6 +59,7 @@ LobbyServer::LobbyServer(Options options, std::unique_ptr<TableStore> store)
 
 LobbyServer::~LobbyServer() {
     listener_.close();
+    store_->onPermitAsked = nullptr;
     for (auto& [id, session] : sessions_)
         session.connection->onClosed = nullptr;
     for (auto& [ticket, permit] : permits_)
@@ -345,7 +356,10 @@ void LobbyServer::askPermit(const TableRegistry::Table& t, const QHostAddress& f
     const auto host = sessions_.find(t.owner);
     // Another lobby process holds the host's connection: only it can ask.
     if (host == sessions_.end()) {
-        answer(kElsewhere);
+        const auto relayed = [answer](const std::optional<QString>& why) {
+            answer(why.value_or(kNoAnswer));
+        };
+        if (!store_->askElsewhere(t, from, relayed)) answer(kElsewhere);
         return;
     }
     int waiting = 0;

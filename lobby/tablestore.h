@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <functional>
+#include <optional>
 
 #include "lobby/tableregistry.h"
 
@@ -31,4 +33,16 @@ class TableStore {
     virtual QList<const Table*> listing(int* more) const = 0;
     // The codes this process knows, its hosts' away or not.
     virtual int size() const = 0;
+
+    // A relayed table whose host is connected to another lobby process: asks that
+    // process to have its host let the player at `from` in. `answer` gets "" when
+    // the host does, why not in words, or nothing when that process did not answer;
+    // false, and no answer, when no other process can be asked.
+    using PermitAnswer = std::function<void(const std::optional<QString>& why)>;
+    virtual bool askElsewhere(const Table&, const QHostAddress&, PermitAnswer) { return false; }
+    // Another process asks for the table `code` whose host is connected here; `reply`
+    // takes "" or why not.
+    std::function<void(const QString& code, const QHostAddress& from,
+                       std::function<void(const QString& why)> reply)>
+        onPermitAsked;
 };
