@@ -302,7 +302,7 @@ void LobbyServer::relayed(TableRegistry::Owner id, const QStringList& f) {
                               : lobbyaddress::withPort(lobbyaddress::plain(address), quint16(port));
     const auto refuse = [this, id, where] {
         const TableRegistry::Table* t = store_->tableOf(id);
-        log(QStringLiteral("table %1 said it is at %2, no address of the relay")
+        log(QStringLiteral("table %1 said it is at %2, no address of the relay it may take")
                 .arg(t ? t->code : QString(), where));
         sessions_.at(id).connection->send(lobbymsg::build(lobbymsg::kUnreachable, {where}));
     };
@@ -313,7 +313,8 @@ void LobbyServer::relayed(TableRegistry::Owner id, const QStringList& f) {
     relay_->confirm(address, [this, id, ask, address, port, refuse](bool isRelay) {
         const auto it = sessions_.find(id);
         if (it == sessions_.end() || it->second.relayedAsk != ask || !store_->tableOf(id)) return;
-        if (!isRelay) {
+        // Another table's allocation is not this one's to list.
+        if (!isRelay || store_->relayTaken(lobbyaddress::plain(address), quint16(port), id)) {
             refuse();
             return;
         }

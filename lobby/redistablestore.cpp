@@ -195,6 +195,14 @@ void RedisTableStore::setRelay(Owner owner, const QHostAddress& address, quint16
     if (const Table* t = own_.tableOf(owner)) write(*t);
 }
 
+bool RedisTableStore::relayTaken(const QHostAddress& address, quint16 port, Owner owner) const {
+    if (own_.relayTaken(address, port, owner)) return true;
+    for (const Table& t : mirror_)
+        if (t.relayed && t.relayAddress == address && t.relayPort == port && !heldHere(t.code))
+            return true;
+    return false;
+}
+
 void RedisTableStore::left(Owner owner, qint64 now) {
     looking_.remove(owner);
     early_.remove(owner);

@@ -45,6 +45,7 @@ class RedisTableStore : public TableStore {
     void heard(Owner owner, qint64 now) override { own_.heard(owner, now); }
     void setReachable(Owner owner, bool reachable) override;
     void setRelay(Owner owner, const QHostAddress& address, quint16 port) override;
+    bool relayTaken(const QHostAddress& address, quint16 port, Owner owner) const override;
     void left(Owner owner, qint64 now) override;
     void expire(qint64 now) override { own_.expire(now); }
 

@@ -138,6 +138,13 @@ void TableRegistry::setRelay(Owner owner, const QHostAddress& address, quint16 p
     t->reachable = false;
 }
 
+bool TableRegistry::relayTaken(const QHostAddress& address, quint16 port, Owner owner) const {
+    for (const auto& t : byOwner_)
+        if (t->owner != owner && t->relayed && t->relayAddress == address && t->relayPort == port)
+            return true;
+    return false;
+}
+
 void TableRegistry::left(Owner owner, qint64 now) {
     const std::shared_ptr<Table> t = byOwner_.take(owner);
     if (!t) return;

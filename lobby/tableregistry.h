@@ -64,6 +64,8 @@ class TableRegistry {
     // `owner`'s table is reached through the relay at `address` and `port`, or, with a
     // null address, at its own again; either way it waits for a new check.
     void setRelay(Owner owner, const QHostAddress& address, quint16 port);
+    // Whether a table other than `owner`'s is relayed at `address` and `port`.
+    bool relayTaken(const QHostAddress& address, quint16 port, Owner owner) const;
     // The host's connection closed: the table leaves the list, its code is kept.
     void left(Owner owner, qint64 now);
     // Forgets codes kept longer than their time.

@@ -25,6 +25,8 @@ class TableStore {
     virtual void heard(Owner owner, qint64 now) = 0;
     virtual void setReachable(Owner owner, bool reachable) = 0;
     virtual void setRelay(Owner owner, const QHostAddress& address, quint16 port) = 0;
+    // Whether another table than `owner`'s is relayed there: one allocation, one table.
+    virtual bool relayTaken(const QHostAddress& address, quint16 port, Owner owner) const = 0;
     virtual void left(Owner owner, qint64 now) = 0;
     virtual void expire(qint64 now) = 0;
 

@@ -138,6 +138,16 @@ TEST(LobbyRelay, OffersTheRelayTakesOnlyItsAddressAndLetsInWhomTheHostAdmits) {
                              "+0+0+waiting+relayed+Behind a wall";
     EXPECT_EQ(entryOf(listing(player), code), entry);
 
+    // Another table cannot take that address over.
+    TestClient other;
+    ASSERT_TRUE(other.connectTo(lobby->port()));
+    other.send("LOBBY_announce+" + QByteArray::number(wall) + "+public++Copycat");
+    ASSERT_FALSE(other.waitFor("LOBBY_relay+").isEmpty());
+    other.send("LOBBY_relayed+127.0.0.1+" + relayed.portText());
+    EXPECT_EQ(other.waitFor("LOBBY_"), "LOBBY_unreachable+127.0.0.1:" + relayed.portText());
+    EXPECT_EQ(relayed.visits, 1);
+    other.socket().abort();
+
     // A player's find waits until the host lets its address in.
     player.send("LOBBY_find+" + code.toLower());
     QByteArray ticket = permitTicket(host);
