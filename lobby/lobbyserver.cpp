@@ -46,14 +46,6 @@ LobbyServer::LobbyServer(Options options, std::unique_ptr<TableStore> store)
     if (!options_.relayHost.isEmpty()) {
         relay_ = std::make_unique<RelayPlace>(options_.relayHost, options_.relayPort,
                                               options_.relaySecret);
-        relay_->resolve([this](const QList<QHostAddress>& addresses) {
-            QStringList names;
-            for (const QHostAddress& a : addresses)
-                names << a.toString();
-            log(addresses.isEmpty()
-                    ? QStringLiteral("the relay %1 has no address yet").arg(relay_->host())
-                    : QStringLiteral("the relay %1 is at %2").arg(relay_->host(), names.join(' ')));
-        });
     }
 }
 
@@ -67,6 +59,17 @@ LobbyServer::~LobbyServer() {
 }
 
 bool LobbyServer::listen(quint16 port) {
+    // The relay's name is resolved once the log is set, and then as it is used.
+    if (relay_) {
+        relay_->resolve([this](const QList<QHostAddress>& addresses) {
+            QStringList names;
+            for (const QHostAddress& a : addresses)
+                names << a.toString();
+            log(addresses.isEmpty()
+                    ? QStringLiteral("the relay %1 has no address yet").arg(relay_->host())
+                    : QStringLiteral("the relay %1 is at %2").arg(relay_->host(), names.join(' ')));
+        });
+    }
     return listener_.listen(QHostAddress::Any, port);
 }
 
