@@ -15,6 +15,8 @@ namespace {
 
 enum Column { kNameColumn, kPlayersColumn, kWatchingColumn, kStateColumn, kCodeColumn };
 constexpr int kLinkRole = Qt::UserRole;
+// A relayed table lets in whom its host admits: it is joined by its code, through the lobby.
+constexpr int kRelayedRole = Qt::UserRole + 1;
 constexpr int kMinWidth = 520;
 const QString kNoLobby = "No internet lobby is set: Options → Internet Lobby… sets one.";
 
@@ -65,7 +67,10 @@ InternetTables::InternetTables(QWidget* parent) : QWidget(parent) {
     connect(codeJoin, &QPushButton::clicked, this, &InternetTables::joinCode);
     connect(codeEdit, &QLineEdit::returnPressed, this, &InternetTables::joinCode);
     connect(tables, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
-        emit chosen(item->data(kNameColumn, kLinkRole).toString());
+        if (item->data(kNameColumn, kRelayedRole).toBool())
+            lookUp(item->text(kCodeColumn).toStdString());
+        else
+            emit chosen(item->data(kNameColumn, kLinkRole).toString());
     });
     setLobby(lobbyplace::current());
 }
@@ -115,7 +120,9 @@ void InternetTables::listed(const QList<LobbyEntry>& found, const QString& error
             tables, {t.name, QString("%1/4").arg(t.players), QString::number(t.watching),
                      t.playing ? "playing" : "waiting", t.code});
         item->setData(kNameColumn, kLinkRole, CodeLookup::tableLink(t));
-        item->setToolTip(kNameColumn, t.place());
+        item->setData(kNameColumn, kRelayedRole, t.relayed);
+        item->setToolTip(kNameColumn,
+                         t.relayed ? t.place() + " (through the lobby's relay)" : t.place());
     }
     listStatus->setText(found.isEmpty() ? "The lobby lists no tables now." : QString());
 }
@@ -128,6 +135,12 @@ void InternetTables::joinCode() {
         codeStatus->setText("A code is six letters and digits, such as K7QX4M.");
         return;
     }
+    lookUp(code);
+}
+
+void InternetTables::lookUp(const std::string& typed) {
+    const std::string code = InvitationLink::normalizedCode(typed);
+    if (!lobby_ || code.empty()) return;
     InvitationLink link = *lobby_;
     link.code = code;
     if (lookup_) lookup_->deleteLater();

@@ -43,6 +43,8 @@ class InternetTables : public QWidget {
     void refresh();
     void listed(const QList<LobbyEntry>& found, const QString& error);
     void joinCode();
+    // Asks the lobby for the table with `code`, then chooses it.
+    void lookUp(const std::string& typed);
 
     std::optional<InvitationLink> lobby_;
     QPointer<LobbyQuery> query_;

@@ -17,7 +17,7 @@ QString CodeLookup::tableLink(const LobbyEntry& entry) {
 
 void CodeLookup::answered(const QList<LobbyEntry>& tables, const QString& error) {
     if (!error.isEmpty()) {
-        emit failed(error[0].toUpper() + error.mid(1) + ".");
+        emit failed(error[0].toUpper() + error.mid(1) + (error.endsWith('.') ? "" : "."));
         return;
     }
     // Only the table asked for: a lobby's answer is no more trusted than any peer's.

@@ -27,6 +27,8 @@ class LobbyListing : public QObject {
 
     // After the host listens.
     void start();
+    // Its relay offers and players' permits (relayOffered, permitAsked) go to whoever
+    // takes the lobby's relay for the table, who answers through it as well.
     LobbyAnnouncer& announcer() { return announcer_; }
 
     // "Table on MACHINE": how a dedicated host's table is named by default.

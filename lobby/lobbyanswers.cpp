@@ -6,10 +6,11 @@
 namespace lobbyanswers {
 
 QByteArray entry(const TableStore::Table& t) {
-    return lobbymsg::build(lobbymsg::kEntry, {t.code, lobbyaddress::plain(t.address).toString(),
-                                              QString::number(t.port), QString::number(t.players),
-                                              QString::number(t.watching),
-                                              t.playing ? "playing" : "waiting", "direct", t.name});
+    return lobbymsg::build(
+        lobbymsg::kEntry,
+        {t.code, lobbyaddress::plain(t.joinAddress()).toString(), QString::number(t.joinPort()),
+         QString::number(t.players), QString::number(t.watching), t.playing ? "playing" : "waiting",
+         t.relayed ? "relayed" : "direct", t.name});
 }
 
 QByteArray listing(const TableStore& store) {

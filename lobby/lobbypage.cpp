@@ -41,7 +41,16 @@ QByteArray page(const QByteArray& title, const QByteArray& content) {
 }
 
 QByteArray browserLink(const TableRegistry::Table& t) {
-    return "http://" + lobbyaddress::withPort(t.address, t.port).toUtf8() + "/";
+    return "http://" + lobbyaddress::withPort(t.joinAddress(), t.joinPort()).toUtf8() + "/";
+}
+
+// A relayed table lets in only whom its host admits: its link goes through the lobby.
+QByteArray listedLink(const TableRegistry::Table& t) {
+    return t.relayed ? "/" + t.code.toUtf8() : browserLink(t);
+}
+
+QString requestedCode(const http::RequestHead& head) {
+    return tablecodes::normalized(QString::fromLatin1(head.path.mid(1)));
 }
 
 QByteArray listing(const TableStore& registry) {
@@ -50,11 +59,11 @@ QByteArray listing(const TableStore& registry) {
     if (tables.isEmpty()) return page("Quivelo tables", "<p>No table is open right now.</p>");
     QByteArray items = "<ul>";
     for (const TableRegistry::Table* t : tables) {
-        items += "<li><a href=\"" + browserLink(*t) + "\"><span class=\"n\">" + escaped(t->name) +
+        items += "<li><a href=\"" + listedLink(*t) + "\"><span class=\"n\">" + escaped(t->name) +
                  "</span><br>" + QByteArray::number(t->players) + "/4 players, " +
                  QByteArray::number(t->watching) + " watching, " +
-                 (t->playing ? "playing" : "waiting") + " &middot; " + t->code.toUtf8() +
-                 "</a></li>";
+                 (t->playing ? "playing" : "waiting") + (t->relayed ? ", relayed" : "") +
+                 " &middot; " + t->code.toUtf8() + "</a></li>";
     }
     items += "</ul>";
     if (more > 0) items += "<p>And " + QByteArray::number(more) + " more.</p>";
@@ -75,7 +84,7 @@ QByteArray answer(const http::RequestHead& head, const TableStore& registry) {
     if (head.path == "/") return response(200, html, listing(registry), head.method);
     if (head.path == "/lobby.css")
         return response(200, "text/css; charset=utf-8", kStyle, head.method);
-    const QString code = tablecodes::normalized(QString::fromLatin1(head.path.mid(1)));
+    const QString code = requestedCode(head);
     if (const TableRegistry::Table* t = code.isEmpty() ? nullptr : registry.find(code))
         return response(302, html,
                         page("On to the table",
@@ -87,6 +96,21 @@ QByteArray answer(const http::RequestHead& head, const TableStore& registry) {
                     page("Not found", "<p>" + what +
                                           "</p><p><a href=\"/\">"
                                           "The tables</a></p>"),
+                    head.method);
+}
+
+QString relayedCode(const http::RequestHead& head, const TableStore& registry) {
+    if ((head.method != "GET" && head.method != "HEAD") || head.path.size() < 2) return {};
+    const QString code = requestedCode(head);
+    const TableRegistry::Table* t = code.isEmpty() ? nullptr : registry.find(code);
+    return t && t->relayed ? t->code : QString();
+}
+
+QByteArray denied(const http::RequestHead& head, const QString& why) {
+    return response(403, "text/html; charset=utf-8",
+                    page("Not let in", "<p>" + escaped(why) +
+                                           "</p><p><a href=\"/\">"
+                                           "The tables</a></p>"),
                     head.method);
 }
 

@@ -11,6 +11,7 @@
 #include "lobby/lobbyconnection.h"
 #include "lobby/lobbyvisit.h"
 #include "lobby/reachabilitycheck.h"
+#include "lobby/relayplace.h"
 #include "lobby/tablestore.h"
 
 // The lobby: takes connections on its port, keeps the tables hosts announce, checks
@@ -21,11 +22,23 @@ class LobbyServer {
     static constexpr int kExpireEveryMs = 60 * 1000;
     // A browser speaks first; the lobby's own clients wait for its hello.
     static constexpr int kSortWaitMs = 300;
+    // A relayed table's host lets each player in; the lobby waits this long for it.
+    static constexpr int kPermitWaitMs = 5000;
+    static constexpr int kMaxPermitsPerTable = 13;
+    static constexpr int kMaxPermitsPerPlayer = 1;
+    // Credentials last an hour: sent again well before.
+    static constexpr int kRelayRenewMs = 50 * 60 * 1000;
 
     struct Options {
         bool allowPrivate = false;  // list tables at private addresses (a club's own network)
         int idleMs = LobbyConnection::kIdleMs;
         int checkTimeoutMs = ReachabilityCheck::kTimeoutMs;
+        // The TURN relay offered to tables the lobby cannot reach; none when empty.
+        QString relayHost;
+        quint16 relayPort = RelayPlace::kDefaultPort;
+        QByteArray relaySecret;
+        int permitWaitMs = kPermitWaitMs;
+        int relayRenewMs = kRelayRenewMs;
     };
 
     // The tables go to `store`, or stay in this process's memory without one.
@@ -51,6 +64,16 @@ class LobbyServer {
     struct Session {
         std::unique_ptr<LobbyConnection> connection;
         std::unique_ptr<ReachabilityCheck> check;
+        std::unique_ptr<QTimer> renew;  // the relay's credentials, while offered
+        quint64 relayedAsk = 0;         // the latest LOBBY_relayed, to drop older answers
+        int asking = 0;                 // permits this player waits for
+    };
+    // A player waiting for a relayed table's host to let it in.
+    using PermitAnswer = std::function<void(const QString& why)>;  // "" when let in
+    struct Permit {
+        TableRegistry::Owner host = 0;
+        std::unique_ptr<QTimer> limit;
+        PermitAnswer answer;
     };
 
     void accept();
@@ -64,6 +87,13 @@ class LobbyServer {
     void checkReachable(TableRegistry::Owner id);
     void checked(TableRegistry::Owner id, bool reachable);
     void closed(TableRegistry::Owner id);
+    void offerRelay(TableRegistry::Owner id);
+    void sendRelay(TableRegistry::Owner id);
+    void relayed(TableRegistry::Owner id, const QStringList& fields);
+    void find(TableRegistry::Owner id, const QString& code);
+    void askPermit(const TableRegistry::Table& t, const QHostAddress& from, PermitAnswer answer);
+    void settle(quint64 ticket, const QString& why);
+    void permitted(TableRegistry::Owner id, const QString& ticket, bool letIn);
     void log(const QString& line) const;
     // Milliseconds on the monotonic clock, the same for every lobby process's store.
     qint64 now() const { return clock_.msecsSinceReference() + clock_.elapsed(); }
@@ -77,5 +107,8 @@ class LobbyServer {
     std::map<TableRegistry::Owner, Session> sessions_;
     std::map<TableRegistry::Owner, std::unique_ptr<LobbyVisit>> visits_;
     QHash<QHostAddress, int> perAddress_;
+    std::unique_ptr<RelayPlace> relay_;
+    std::map<quint64, Permit> permits_;
+    quint64 nextTicket_ = 1;
     TableRegistry::Owner nextId_ = 1;
 };

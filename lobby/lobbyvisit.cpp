@@ -23,6 +23,7 @@ LobbyVisit::~LobbyVisit() {
 }
 
 void LobbyVisit::read() {
+    if (asking_) return;
     if (answered_) {
         socket_->readAll();  // nothing more is read from a browser that was answered
         return;
@@ -37,9 +38,20 @@ void LobbyVisit::read() {
         case http::HeadStatus::Malformed:
             answer(lobbypage::refusal(400));
             return;
-        case http::HeadStatus::Complete:
-            answer(lobbypage::answer(r.head, registry_));
+        case http::HeadStatus::Complete: {
+            const QString code = askPermit ? lobbypage::relayedCode(r.head, registry_) : QString();
+            if (code.isEmpty()) {
+                answer(lobbypage::answer(r.head, registry_));
+                return;
+            }
+            asking_ = true;
+            askPermit(code, socket_->peerAddress(), [this, head = r.head](const QString& why) {
+                asking_ = false;
+                answer(why.isEmpty() ? lobbypage::answer(head, registry_)
+                                     : lobbypage::denied(head, why));
+            });
             return;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHostAddress>
+#include <QString>
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
@@ -18,6 +20,10 @@ class LobbyVisit {
 
     // Once, on a later pass of the event loop, when the visit is over.
     std::function<void()> onDone;
+    // Asks the host of the relayed table `code` to let the browser at `from` in;
+    // `answer` gets "" when it does, else why not in words.
+    using Answer = std::function<void(const QString& why)>;
+    std::function<void(const QString& code, const QHostAddress& from, Answer answer)> askPermit;
 
   private:
     void read();
@@ -28,5 +34,6 @@ class LobbyVisit {
     const TableStore& registry_;
     QTimer wait_;
     bool answered_ = false;
+    bool asking_ = false;
     bool done_ = false;
 };

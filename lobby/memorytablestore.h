@@ -16,6 +16,12 @@ class MemoryTableStore : public TableStore {
     void setReachable(Owner owner, bool reachable) override {
         registry_.setReachable(owner, reachable);
     }
+    void setRelay(Owner owner, const QHostAddress& address, quint16 port) override {
+        registry_.setRelay(owner, address, port);
+    }
+    bool relayTaken(const QHostAddress& address, quint16 port, Owner owner) const override {
+        return registry_.relayTaken(address, port, owner);
+    }
     void left(Owner owner, qint64 now) override { registry_.left(owner, now); }
     void expire(qint64 now) override { registry_.expire(now); }
 

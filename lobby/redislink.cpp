@@ -103,6 +103,11 @@ void RedisLink::connected(const redisAsyncContext* context, int status) {
     }
     self->up_ = true;
     self->saidDown_ = false;
+    if (!self->channel_.isEmpty()) {
+        redisAsyncCommand(self->context_, &RedisLink::published, nullptr, "SUBSCRIBE %b",
+                          self->channel_.constData(), size_t(self->channel_.size()));
+        return;
+    }
     self->log_("Redis at " + self->place() + " is connected: the list is shared");
     if (self->onUp) self->onUp();
 }
@@ -140,4 +145,24 @@ void RedisLink::answered(redisAsyncContext* context, void* reply, void* data) {
     --self->waiting_;
     if (self->closing_ || !*answer) return;
     (*answer)(static_cast<const redisReply*>(reply));
+}
+
+void RedisLink::subscribe(const QByteArray& channel,
+                          std::function<void(const QByteArray& message)> onPublished) {
+    channel_ = channel;
+    onPublished_ = std::move(onPublished);
+}
+
+// Every message of the subscription comes here, with no data of its own to free.
+void RedisLink::published(redisAsyncContext* context, void* reply, void* /*data*/) {
+    auto* self = static_cast<RedisLink*>(context->data);
+    const auto* r = static_cast<const redisReply*>(reply);
+    if (self->closing_ || !r || r->type != REDIS_REPLY_ARRAY || r->elements != 3) return;
+    const redisReply* kind = r->element[0];
+    const redisReply* message = r->element[2];
+    if (kind->type != REDIS_REPLY_STRING ||
+        QByteArray(kind->str, qsizetype(kind->len)) != "message" ||
+        message->type != REDIS_REPLY_STRING || message->len > 1024)
+        return;
+    if (self->onPublished_) self->onPublished_(QByteArray(message->str, qsizetype(message->len)));
 }

@@ -43,6 +43,11 @@ class RedisLink {
     // Each time the connection comes up.
     std::function<void()> onUp;
 
+    // Subscribes to `channel` each time the connection comes up; the connection
+    // then carries nothing else. Each message published there comes to `onPublished`.
+    void subscribe(const QByteArray& channel,
+                   std::function<void(const QByteArray& message)> onPublished);
+
   private:
     void connectTo(const QString& address);
     void lost(const QString& why);
@@ -50,6 +55,7 @@ class RedisLink {
     static void connected(const redisAsyncContext* context, int status);
     static void disconnected(const redisAsyncContext* context, int status);
     static void answered(redisAsyncContext* context, void* reply, void* data);
+    static void published(redisAsyncContext* context, void* reply, void* data);
 
     QString host_;
     quint16 port_;
@@ -58,6 +64,8 @@ class RedisLink {
     RedisQtAdapter* adapter_ = nullptr;
     QTimer retry_;
     int waiting_ = 0;
+    QByteArray channel_;
+    std::function<void(const QByteArray&)> onPublished_;
     int lookup_ = -1;
     bool up_ = false;
     bool saidDown_ = false;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "lobby/redistablevalue.h"
@@ -39,6 +40,16 @@ qint64 wallNow() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+QByteArray permitChannel(const QByteArray& instance) {
+    return "quivelo:lobby:permit:" + instance;
+}
+
+// An instance's name as the store makes it: a few lower-case hex digits.
+bool isInstance(const QByteArray& s) {
+    return !s.isEmpty() && s.size() <= 16 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return isxdigit(uchar(c)); });
+}
+
 QString text(const redisReply* r) {
     return QString::fromLatin1(r->str, int(std::min<size_t>(r->len, 64)));
 }
@@ -63,7 +74,10 @@ RedisTableStore::RedisTableStore(const Options& options, std::function<void(cons
     : options_(options),
       log_(std::move(log)),
       link_(options.host, options.port, log_),
+      notices_(options.host, options.port, [](const QString&) {}),
       instance_(tablecodes::newSecret().left(12).toLatin1()) {
+    notices_.subscribe(permitChannel(instance_), [this](const QByteArray& m) { notice(m); });
+    notices_.open();
     own_.elsewhereAt = [this](const QHostAddress& address) { return mirrorAt_.value(address); };
     own_.takenElsewhere = [this](const QString& code) { return mirror_.contains(code); };
     link_.onUp = [this] {
@@ -176,6 +190,19 @@ void RedisTableStore::setReachable(Owner owner, bool reachable) {
     if (const Table* t = own_.tableOf(owner)) write(*t);
 }
 
+void RedisTableStore::setRelay(Owner owner, const QHostAddress& address, quint16 port) {
+    own_.setRelay(owner, address, port);
+    if (const Table* t = own_.tableOf(owner)) write(*t);
+}
+
+bool RedisTableStore::relayTaken(const QHostAddress& address, quint16 port, Owner owner) const {
+    if (own_.relayTaken(address, port, owner)) return true;
+    for (const Table& t : mirror_)
+        if (t.relayed && t.relayAddress == address && t.relayPort == port && !heldHere(t.code))
+            return true;
+    return false;
+}
+
 void RedisTableStore::left(Owner owner, qint64 now) {
     looking_.remove(owner);
     early_.remove(owner);
@@ -211,6 +238,7 @@ void RedisTableStore::tick() {
     if (!link_.isUp()) {
         // Other processes' tables cannot be vouched for: this one serves its own.
         mirror_.clear();
+        mirrorInstance_.clear();
         mirrorAt_.clear();
         return;
     }
@@ -285,6 +313,7 @@ void RedisTableStore::mirrored(const Gathering& g) {
     const qint64 now = monotonicNow();
     const qint64 wall = wallNow();
     mirror_.clear();
+    mirrorInstance_.clear();
     mirrorAt_.clear();
     for (const redistablevalue::Remote& r : g.tables) {
         if (r.instance == instance_) continue;
@@ -303,7 +332,59 @@ void RedisTableStore::mirrored(const Gathering& g) {
         t.lastHeard = now - std::clamp<qint64>(wall - r.heardWall, 0, options_.listedMs);
         mirrorAt_[t.address] += 1;
         mirror_.insert(t.code, t);
+        mirrorInstance_.insert(t.code, r.instance);
     }
+}
+
+bool RedisTableStore::askElsewhere(const Table& t, const QHostAddress& from, PermitAnswer answer) {
+    const QByteArray instance = mirrorInstance_.value(t.code);
+    if (!isInstance(instance) || int(asking_.size()) >= kMaxAsking) return false;
+    const quint64 ask = nextAsk_++;
+    const QByteArray message = "ask\t" + QByteArray::number(ask) + '\t' + instance_ + '\t' +
+                               t.code.toLatin1() + '\t' + from.toString().toLatin1();
+    if (!link_.command({"PUBLISH", permitChannel(instance), message})) return false;
+    Asking& a = asking_[ask];
+    a.answer = std::move(answer);
+    a.limit = std::make_unique<QTimer>();
+    a.limit->setSingleShot(true);
+    QObject::connect(a.limit.get(), &QTimer::timeout, [this, ask] { answered(ask, std::nullopt); });
+    a.limit->start(kAskingMs);
+    return true;
+}
+
+void RedisTableStore::answered(quint64 ask, const std::optional<QString>& why) {
+    const auto it = asking_.find(ask);
+    if (it == asking_.end()) return;
+    const PermitAnswer answer = std::move(it->second.answer);
+    it->second.limit->disconnect();
+    // The timer may be the one reporting: it goes on the next pass.
+    it->second.limit.release()->deleteLater();
+    asking_.erase(it);
+    answer(why);
+}
+
+// What comes over this process's channel is read as outside input: anyone who
+// reaches Redis may publish there.
+void RedisTableStore::notice(const QByteArray& message) {
+    const QList<QByteArray> f = message.split('\t');
+    bool ok = false;
+    const quint64 ask = f.value(1).toULongLong(&ok);
+    if (!ok) return;
+    if (f[0] == "answer" && f.size() == 3) {
+        answered(ask, QString::fromUtf8(f[2].left(300)));
+        return;
+    }
+    if (f[0] != "ask" || f.size() != 5 || !onPermitAsked) return;
+    const QByteArray from = f[2];
+    const QString code = tablecodes::normalized(QString::fromLatin1(f[3]));
+    const QHostAddress address(QString::fromLatin1(f[4]));
+    if (!isInstance(from) || code.isEmpty() || address.isNull()) return;
+    onPermitAsked(code, address, [this, from, ask](const QString& why) {
+        QString plain = why;
+        plain.replace('\t', ' ').replace('\n', ' ');
+        link_.command({"PUBLISH", permitChannel(from),
+                       "answer\t" + QByteArray::number(ask) + '\t' + plain.toUtf8()});
+    });
 }
 
 const TableRegistry::Table* RedisTableStore::find(const QString& code) const {

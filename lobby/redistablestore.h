@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QSet>
 #include <QTimer>
+#include <map>
+#include <memory>
 
 #include "lobby/redislink.h"
 #include "lobby/tablestore.h"
@@ -16,11 +18,16 @@
 // Keys: quivelo:lobby:table:CODE (a listed table, lives `listedMs` after its last
 // write), quivelo:lobby:code:CODE -> SECRET and quivelo:lobby:secret:SECRET -> CODE
 // (the code's claim, kept `keptMs` after its host left), and the sorted set
-// quivelo:lobby:tables (codes by when their hosts were last heard).
+// quivelo:lobby:tables (codes by when their hosts were last heard). A player at one
+// process who wants to join a relayed table whose host is connected to another one
+// is asked for over the channel quivelo:lobby:permit:INSTANCE of that process.
 class RedisTableStore : public TableStore {
   public:
     static constexpr int kMaxMirrored = 50000;
     static constexpr int kBatch = 1000;
+    static constexpr int kMaxAsking = 1000;
+    // The other process waits 5 s for its host, and answers.
+    static constexpr int kAskingMs = 7000;
 
     struct Options {
         QString host;
@@ -37,6 +44,8 @@ class RedisTableStore : public TableStore {
     bool update(Owner owner, int players, int watching, bool playing, qint64 now) override;
     void heard(Owner owner, qint64 now) override { own_.heard(owner, now); }
     void setReachable(Owner owner, bool reachable) override;
+    void setRelay(Owner owner, const QHostAddress& address, quint16 port) override;
+    bool relayTaken(const QHostAddress& address, quint16 port, Owner owner) const override;
     void left(Owner owner, qint64 now) override;
     void expire(qint64 now) override { own_.expire(now); }
 
@@ -44,6 +53,7 @@ class RedisTableStore : public TableStore {
     const Table* find(const QString& code) const override;
     QList<const Table*> listing(int* more) const override;
     int size() const override { return own_.size(); }
+    bool askElsewhere(const Table& t, const QHostAddress& from, PermitAnswer answer) override;
 
     // The clock the lobby passes in (QElapsedTimer's reference, in milliseconds).
     static qint64 monotonicNow();
@@ -65,13 +75,17 @@ class RedisTableStore : public TableStore {
     void refresh();
     void mirrored(const Gathering& g);
     bool heldHere(const QString& code) const;
+    void notice(const QByteArray& message);
+    void answered(quint64 ask, const std::optional<QString>& why);
     QString unusedCode() const;
 
     Options options_;
     std::function<void(const QString&)> log_;
     RedisLink link_;
+    RedisLink notices_;  // subscribed to this process's own channel
     TableRegistry own_;
-    QHash<QString, Table> mirror_;  // other processes' live tables
+    QHash<QString, Table> mirror_;               // other processes' live tables
+    QHash<QString, QByteArray> mirrorInstance_;  // and the process of each
     QHash<QHostAddress, int> mirrorAt_;
     QHash<Owner, qint64> written_;
     QSet<Owner> claiming_;
@@ -80,4 +94,10 @@ class RedisTableStore : public TableStore {
     QTimer tick_;
     QByteArray instance_;
     bool refreshing_ = false;
+    struct Asking {
+        PermitAnswer answer;
+        std::unique_ptr<QTimer> limit;
+    };
+    std::map<quint64, Asking> asking_;
+    quint64 nextAsk_ = 1;
 };

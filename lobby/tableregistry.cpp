@@ -57,8 +57,11 @@ TableRegistry::Outcome TableRegistry::announce(Owner owner, const QHostAddress& 
         byOwner_.remove(table->owner);
         outcome = Outcome::Listed;
     }
-    if (outcome == Outcome::Unchanged && (table->port != a.port || table->address != address))
+    // A relayed table announced again goes back to its own address, checked anew.
+    if (outcome == Outcome::Unchanged &&
+        (table->port != a.port || table->address != address || table->relayed))
         outcome = Outcome::PortChanged;
+    table->relayed = false;
     if (outcome != Outcome::Unchanged) table->reachable = false;
     table->owner = owner;
     byOwner_.insert(owner, table);
@@ -124,6 +127,22 @@ void TableRegistry::heard(Owner owner, qint64 now) {
 
 void TableRegistry::setReachable(Owner owner, bool reachable) {
     if (Table* t = held(owner)) t->reachable = reachable;
+}
+
+void TableRegistry::setRelay(Owner owner, const QHostAddress& address, quint16 port) {
+    Table* t = held(owner);
+    if (!t) return;
+    t->relayed = !address.isNull();
+    t->relayAddress = t->relayed ? address : QHostAddress();
+    t->relayPort = t->relayed ? port : 0;
+    t->reachable = false;
+}
+
+bool TableRegistry::relayTaken(const QHostAddress& address, quint16 port, Owner owner) const {
+    for (const auto& t : byOwner_)
+        if (t->owner != owner && t->relayed && t->relayAddress == address && t->relayPort == port)
+            return true;
+    return false;
 }
 
 void TableRegistry::left(Owner owner, qint64 now) {

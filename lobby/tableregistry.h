@@ -34,6 +34,14 @@ class TableRegistry {
         Owner owner = 0;
         qint64 lastHeard = 0;  // the last word from its host
         qint64 leftAt = 0;     // when its host's connection closed
+        // Reached through the lobby's relay at this address rather than at its own.
+        bool relayed = false;
+        QHostAddress relayAddress;
+        quint16 relayPort = 0;
+
+        // Where players join it.
+        QHostAddress joinAddress() const { return relayed ? relayAddress : address; }
+        quint16 joinPort() const { return relayed ? relayPort : port; }
     };
 
     struct Announcement {
@@ -53,6 +61,11 @@ class TableRegistry {
     // A word from the host without news.
     void heard(Owner owner, qint64 now);
     void setReachable(Owner owner, bool reachable);
+    // `owner`'s table is reached through the relay at `address` and `port`, or, with a
+    // null address, at its own again; either way it waits for a new check.
+    void setRelay(Owner owner, const QHostAddress& address, quint16 port);
+    // Whether a table other than `owner`'s is relayed at `address` and `port`.
+    bool relayTaken(const QHostAddress& address, quint16 port, Owner owner) const;
     // The host's connection closed: the table leaves the list, its code is kept.
     void left(Owner owner, qint64 now);
     // Forgets codes kept longer than their time.

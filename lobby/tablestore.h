@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <functional>
+#include <optional>
 
 #include "lobby/tableregistry.h"
 
@@ -22,6 +24,9 @@ class TableStore {
     virtual bool update(Owner owner, int players, int watching, bool playing, qint64 now) = 0;
     virtual void heard(Owner owner, qint64 now) = 0;
     virtual void setReachable(Owner owner, bool reachable) = 0;
+    virtual void setRelay(Owner owner, const QHostAddress& address, quint16 port) = 0;
+    // Whether another table than `owner`'s is relayed there: one allocation, one table.
+    virtual bool relayTaken(const QHostAddress& address, quint16 port, Owner owner) const = 0;
     virtual void left(Owner owner, qint64 now) = 0;
     virtual void expire(qint64 now) = 0;
 
@@ -30,4 +35,16 @@ class TableStore {
     virtual QList<const Table*> listing(int* more) const = 0;
     // The codes this process knows, its hosts' away or not.
     virtual int size() const = 0;
+
+    // A relayed table whose host is connected to another lobby process: asks that
+    // process to have its host let the player at `from` in. `answer` gets "" when
+    // the host does, why not in words, or nothing when that process did not answer;
+    // false, and no answer, when no other process can be asked.
+    using PermitAnswer = std::function<void(const std::optional<QString>& why)>;
+    virtual bool askElsewhere(const Table&, const QHostAddress&, PermitAnswer) { return false; }
+    // Another process asks for the table `code` whose host is connected here; `reply`
+    // takes "" or why not.
+    std::function<void(const QString& code, const QHostAddress& from,
+                       std::function<void(const QString& why)> reply)>
+        onPermitAsked;
 };

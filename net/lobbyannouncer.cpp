@@ -56,6 +56,29 @@ void LobbyAnnouncer::tableChanged() {
     if (greeted_ && table_ != sent_) sendTable();
 }
 
+void LobbyAnnouncer::announceRelayed(const QHostAddress& address, quint16 port) {
+    if (address.isNull() || port == 0) return;
+    relayAddress_ = address;
+    relayPort_ = port;
+    send(lobbymsg::build(lobbymsg::kRelayed, {address.toString(), QString::number(port)}));
+}
+
+void LobbyAnnouncer::announceDirect() {
+    if (!isRelayed()) return;
+    relayAddress_.clear();
+    relayPort_ = 0;
+    send(lobbymsg::build(lobbymsg::kRelayed, {QString(), QString()}));
+}
+
+void LobbyAnnouncer::answerPermit(const QString& ticket, bool permitted) {
+    if (!asked_.remove(ticket)) return;
+    send(lobbymsg::build(permitted ? lobbymsg::kPermitted : lobbymsg::kNotPermitted, {ticket}));
+}
+
+QString LobbyAnnouncer::relayedText(const QString& link) {
+    return "Friends on the internet join through the lobby's relay: " + link;
+}
+
 void LobbyAnnouncer::connectNow() {
     dropSocket();
     sentAny_ = false;
@@ -81,6 +104,10 @@ void LobbyAnnouncer::dropSocket() {
         socket_ = nullptr;
     }
     greeted_ = false;
+    // A new connection announces the table at its own address.
+    relayAddress_.clear();
+    relayPort_ = 0;
+    asked_.clear();
 }
 
 void LobbyAnnouncer::dropped(const QString& why) {
@@ -135,7 +162,12 @@ void LobbyAnnouncer::handle(const QByteArray& message) {
         code_ = code;
         secret_ = (*f)[1].left(lobbymsg::kMaxMessage);
     } else if (auto f = lobbymsg::read(lobbymsg::kReachable, message)) {
-        if (!code_.isEmpty())
+        if (code_.isEmpty()) return;
+        const QString relayed = isRelayed() ? relayAddress_.toString() : QString();
+        if (isRelayed() &&
+            ((*f)[0].startsWith(relayed + ':') || (*f)[0].startsWith('[' + relayed + "]:")))
+            report(relayedText(link()));
+        else
             report(public_ ? "The lobby lists this table: " + link()
                            : "The lobby knows this table by its code: " + link());
     } else if (auto f = lobbymsg::read(lobbymsg::kUnreachable, message)) {
@@ -143,7 +175,39 @@ void LobbyAnnouncer::handle(const QByteArray& message) {
     } else if (auto f = lobbymsg::read(lobbymsg::kRefused, message)) {
         refused_ = true;
         report((*f)[0]);
+    } else if (auto f = lobbymsg::read(lobbymsg::kRelay, message)) {
+        offered(*f);
+    } else if (auto f = lobbymsg::read(lobbymsg::kPermit, message)) {
+        asked(*f);
     }
+}
+
+void LobbyAnnouncer::offered(const QStringList& f) {
+    // HOST+PORT+CHECKFROM+USER+PASSWORD, each bounded: the glue hands them to the relay.
+    bool ok = false;
+    const uint port = f[1].toUInt(&ok);
+    const QHostAddress checkFrom(f[2]);
+    const bool hostOk = !f[0].isEmpty() && f[0].size() <= 253 &&
+                        std::none_of(f[0].begin(), f[0].end(),
+                                     [](QChar c) { return c.isSpace() || c == '/' || c == '@'; });
+    if (!hostOk || !ok || port == 0 || port > 65535 || (!f[2].isEmpty() && checkFrom.isNull()) ||
+        f[3].isEmpty() || f[3].size() > kMaxCredential || f[4].isEmpty() ||
+        f[4].size() > kMaxCredential)
+        return;
+    emit relayOffered(f[0], quint16(port), f[3], f[4], checkFrom);
+}
+
+void LobbyAnnouncer::asked(const QStringList& f) {
+    const QString& ticket = f[0];
+    const QHostAddress address(f[1]);
+    const bool ticketOk =
+        !ticket.isEmpty() && ticket.size() <= 20 &&
+        std::all_of(ticket.begin(), ticket.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+    if (!ticketOk || address.isNull() || asked_.size() >= kMaxPermitsAsked ||
+        asked_.contains(ticket))
+        return;
+    asked_.insert(ticket);
+    emit permitAsked(ticket, address);
 }
 
 void LobbyAnnouncer::announce() {

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -13,6 +15,12 @@ class QTcpSocket;
 // connection drops, a new one after a growing pause that announces again with the
 // secret, so the table keeps its code. What the player should read of it comes as
 // `reported` lines.
+//
+// A table the lobby cannot reach may be offered the lobby's TURN relay
+// (`relayOffered`); whoever takes the relay says where the table is there
+// (`announceRelayed`) and answers the lobby's `permitAsked` for each player who
+// wants in. A new connection to the lobby starts direct: the lobby offers the relay
+// again if it still cannot reach the table.
 class LobbyAnnouncer : public QObject {
     Q_OBJECT
   public:
@@ -28,6 +36,9 @@ class LobbyAnnouncer : public QObject {
     static constexpr int kFirstRetryMs = 2000;
     static constexpr int kMaxRetryMs = 60 * 1000;
     static constexpr int kConnectLimitMs = 10 * 1000;
+    // Players waiting for an answer; asks beyond these are left for the lobby to end.
+    static constexpr int kMaxPermitsAsked = 32;
+    static constexpr int kMaxCredential = 256;
 
     static constexpr const char* kUnreachable =
         "The lobby could not reach this table: friends on the internet cannot join it.";
@@ -54,8 +65,25 @@ class LobbyAnnouncer : public QObject {
     QString code() const { return code_; }
     QString link() const;
 
+    // The table is at `address` and `port` on the lobby's relay now: announced as such.
+    void announceRelayed(const QHostAddress& address, quint16 port);
+    // The table is at its own address again.
+    void announceDirect();
+    bool isRelayed() const { return !relayAddress_.isNull(); }
+    // Lets the player of `ticket` in, or not; an unknown ticket is ignored.
+    void answerPermit(const QString& ticket, bool permitted);
+    // What the hosting player reads once the lobby reaches the table through the relay.
+    static QString relayedText(const QString& link);
+
   signals:
     void reported(const QString& line);
+    // The lobby's relay and credentials for it (again before they expire); `checkFrom`
+    // is where the lobby's check of the relayed table comes from, to be permitted
+    // first (null when the lobby did not say).
+    void relayOffered(const QString& host, quint16 port, const QString& user,
+                      const QString& password, const QHostAddress& checkFrom);
+    // A player at `address` wants to join the relayed table: answerPermit(ticket, ...).
+    void permitAsked(const QString& ticket, const QHostAddress& address);
 
   private:
     void connectNow();
@@ -69,6 +97,8 @@ class LobbyAnnouncer : public QObject {
     void tableChanged();
     void send(const QByteArray& message);
     void report(const QString& line);
+    void offered(const QStringList& fields);
+    void asked(const QStringList& fields);
 
     QString host_;
     quint16 lobbyPort_;
@@ -87,4 +117,7 @@ class LobbyAnnouncer : public QObject {
     int retryMs_ = kFirstRetryMs;
     int firstRetryMs_ = kFirstRetryMs, maxRetryMs_ = kMaxRetryMs;
     QString lastReport_;
+    QHostAddress relayAddress_;
+    quint16 relayPort_ = 0;
+    QSet<QString> asked_;  // tickets the lobby waits on
 };

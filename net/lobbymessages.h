@@ -31,6 +31,13 @@ inline constexpr Def kFind{"LOBBY_find", 1};
 inline constexpr Def kEntry{"LOBBY_entry", 8};
 inline constexpr Def kEnd{"LOBBY_end", 2};
 inline constexpr Def kUnknown{"LOBBY_unknown", 1};
+// A table the lobby cannot reach, made reachable through the lobby's TURN relay.
+inline constexpr Def kRelay{"LOBBY_relay", 5};
+inline constexpr Def kRelayed{"LOBBY_relayed", 2};
+inline constexpr Def kPermit{"LOBBY_permit", 2};
+inline constexpr Def kPermitted{"LOBBY_permitted", 1};
+inline constexpr Def kNotPermitted{"LOBBY_notpermitted", 1};
+inline constexpr Def kDenied{"LOBBY_denied", 2};
 
 // The message's bytes, 0xFF included; text goes as Windows-1252.
 QByteArray build(const Def& def, const QStringList& fields = {});

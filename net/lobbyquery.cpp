@@ -93,6 +93,10 @@ void LobbyQuery::handle(const QByteArray& message) {
         end();
     } else if (auto f = lobbymsg::read(lobbymsg::kRefused, message)) {
         end((*f)[0]);
+    } else if (auto f = lobbymsg::read(lobbymsg::kDenied, message)) {
+        // The lobby was asked, and the relayed table's host said no: its words alone.
+        denied_ = (*f)[1].left(lobbymsg::kMaxMessage);
+        end();
     }
 }
 
@@ -108,7 +112,7 @@ void LobbyQuery::end(const QString& error) {
         socket_->disconnect(this);
         socket_->abort();
     }
-    emit finished(entries_, error.isEmpty()
-                                ? QString()
-                                : "cannot ask the lobby at " + lobbyPlace() + ": " + error);
+    emit finished(entries_, !error.isEmpty()
+                                ? "cannot ask the lobby at " + lobbyPlace() + ": " + error
+                                : denied_);
 }

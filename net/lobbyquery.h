@@ -39,7 +39,8 @@ class LobbyQuery : public QObject {
 
   signals:
     // The tables the lobby named (for find, none when it does not know the code), or
-    // `error` in words for the player when the lobby could not be asked.
+    // `error` in words for the player when the lobby could not be asked or a relayed
+    // table's host did not let the player in.
     void finished(const QList<LobbyEntry>& tables, const QString& error);
 
   private:
@@ -55,6 +56,7 @@ class LobbyQuery : public QObject {
     QTcpSocket* socket_ = nullptr;
     QByteArray pending_;
     QList<LobbyEntry> entries_;
+    QString denied_;
     QTimer limit_;
     bool greeted_ = false;
     bool done_ = false;

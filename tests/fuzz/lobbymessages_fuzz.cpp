@@ -8,10 +8,12 @@
 #include "net/lobbymessages.h"
 
 namespace {
-const lobbymsg::Def kAll[] = {lobbymsg::kHello,       lobbymsg::kRefused, lobbymsg::kAnnounce,
-                              lobbymsg::kTable,       lobbymsg::kCode,    lobbymsg::kReachable,
-                              lobbymsg::kUnreachable, lobbymsg::kList,    lobbymsg::kFind,
-                              lobbymsg::kEntry,       lobbymsg::kEnd,     lobbymsg::kUnknown};
+const lobbymsg::Def kAll[] = {lobbymsg::kHello,       lobbymsg::kRefused,      lobbymsg::kAnnounce,
+                              lobbymsg::kTable,       lobbymsg::kCode,         lobbymsg::kReachable,
+                              lobbymsg::kUnreachable, lobbymsg::kList,         lobbymsg::kFind,
+                              lobbymsg::kEntry,       lobbymsg::kEnd,          lobbymsg::kUnknown,
+                              lobbymsg::kRelay,       lobbymsg::kRelayed,      lobbymsg::kPermit,
+                              lobbymsg::kPermitted,   lobbymsg::kNotPermitted, lobbymsg::kDenied};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

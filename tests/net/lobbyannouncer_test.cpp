@@ -132,3 +132,54 @@ TEST(LobbyAnnouncer, DropsALobbyWhoseMessageRunsPastTheLimit) {
     EXPECT_TRUE(waitUntil([&] { return peer->state() != QAbstractSocket::ConnectedState; }));
     EXPECT_TRUE(announcer.code().isEmpty());
 }
+
+TEST(LobbyAnnouncer, PassesOnOnlyWellFormedRelayOffersAndABoundedNumberOfPermits) {
+    FakeLobby lobby;
+    LobbyAnnouncer announcer("127.0.0.1", lobby.port(), true, "T");
+    QStringList offers;
+    QObject::connect(&announcer, &LobbyAnnouncer::relayOffered,
+                     [&](const QString& host, quint16 port, const QString& user,
+                         const QString& password, const QHostAddress& from) {
+                         offers << QStringList{host, QString::number(port), user, password,
+                                               from.toString()}
+                                       .join(' ');
+                     });
+    QStringList asks;
+    QObject::connect(&announcer, &LobbyAnnouncer::permitAsked,
+                     [&](const QString& ticket, const QHostAddress& address) {
+                         asks << ticket + ' ' + address.toString();
+                     });
+    announcer.start(7775);
+    ASSERT_TRUE(waitUntil([&] { return !lobby.messages("LOBBY_announce").isEmpty(); }));
+    QTcpSocket* peer = lobby.connections.first();
+    const QByteArray longPassword(LobbyAnnouncer::kMaxCredential + 1, 'p');
+    for (const QList<QByteArray>& f : QList<QList<QByteArray>>{
+             {"relay.example.org", "0", "", "1:K7QX4M", "pw"},
+             {"relay.example.org", "3478", "not an address", "1:K7QX4M", "pw"},
+             {"relay example", "3478", "", "1:K7QX4M", "pw"},
+             {"relay.example.org", "3478", "", "1:K7QX4M", longPassword},
+             {"relay.example.org", "3478", "203.0.113.9", "1:K7QX4M", "a+b/c="}})
+        FakeLobby::send(peer, "LOBBY_relay", f);
+    FakeLobby::send(peer, "LOBBY_permit", {"x1", "198.51.100.4"});
+    FakeLobby::send(peer, "LOBBY_permit", {"1", "nowhere"});
+    for (int i = 1; i <= LobbyAnnouncer::kMaxPermitsAsked + 5; ++i)
+        FakeLobby::send(peer, "LOBBY_permit", {QByteArray::number(i), "198.51.100.4"});
+    ASSERT_TRUE(waitUntil([&] { return asks.size() == LobbyAnnouncer::kMaxPermitsAsked; }));
+    testsupport::spin(100);
+    EXPECT_EQ(offers, QStringList{"relay.example.org 3478 1:K7QX4M a+b/c= 203.0.113.9"});
+    EXPECT_EQ(asks.size(), LobbyAnnouncer::kMaxPermitsAsked);
+    EXPECT_EQ(asks.first(), "1 198.51.100.4");
+
+    // Answered tickets go back to the lobby once; unknown ones not at all.
+    announcer.answerPermit("1", true);
+    announcer.answerPermit("1", false);
+    announcer.answerPermit("2", false);
+    announcer.answerPermit("999", true);
+    announcer.announceRelayed(QHostAddress("203.0.113.9"), 50000);
+    announcer.announceDirect();
+    ASSERT_TRUE(waitUntil([&] { return lobby.messages("LOBBY_relayed").size() == 2; }));
+    EXPECT_EQ(lobby.messages("LOBBY_permitted"), QList<QByteArray>{"LOBBY_permitted+1"});
+    EXPECT_EQ(lobby.messages("LOBBY_notpermitted"), QList<QByteArray>{"LOBBY_notpermitted+2"});
+    EXPECT_EQ(lobby.messages("LOBBY_relayed"),
+              (QList<QByteArray>{"LOBBY_relayed+203.0.113.9+50000", "LOBBY_relayed++"}));
+}
