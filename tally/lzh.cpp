@@ -363,7 +363,7 @@ std::int64_t TLZH::Decode(std::int64_t size, const Source& source, const Sink& s
 
     int r = kFirstWrite;
     std::int64_t count = 0;
-    auto emit = [&](std::uint8_t byte) {
+    auto write = [&](std::uint8_t byte) {
         out.put(byte);
         text[r] = byte;
         r = (r + 1) & (kRing - 1);
@@ -373,7 +373,7 @@ std::int64_t TLZH::Decode(std::int64_t size, const Source& source, const Sink& s
         const int symbol = decodeSymbol(*tree, bits);
         if (bits.ended()) break;
         if (symbol < 256) {
-            emit(static_cast<std::uint8_t>(symbol));
+            write(static_cast<std::uint8_t>(symbol));
             continue;
         }
         const int position = decodePosition(bits);
@@ -381,7 +381,7 @@ std::int64_t TLZH::Decode(std::int64_t size, const Source& source, const Sink& s
         const int from = (r - position - 1) & (kRing - 1);
         const int length = symbol - 255 + kThreshold;
         for (int k = 0; k < length && count < size; ++k)
-            emit(text[(from + k) & (kRing - 1)]);
+            write(text[(from + k) & (kRing - 1)]);
     }
     out.flush();
     return count;
