@@ -115,13 +115,6 @@ void DataConnection::readable() {
     }
     if (m->cls != Class::Error) return;
     const int code = m->errorCode().value_or(0);
-    if (code == 438 && !retried_) {
-        if (const QByteArray* nonce = m->find(kNonce)) {
-            retried_ = true;
-            credentials_.nonce = nonce->left(kMaxTextValue);
-            return sendBind();
-        }
-    }
     finish(QString("the relay refused the bind (%1 %2)").arg(code).arg(m->errorReason()));
 }
 

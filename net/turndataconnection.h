@@ -55,7 +55,6 @@ class DataConnection : public QObject {
     Credentials credentials_;
     int fd_ = -1;
     bool connecting_ = true;
-    bool retried_ = false;  // one new nonce, then a refusal stands
     QByteArray output_, input_, requestId_;
     std::unique_ptr<QSocketNotifier> readNotifier_, writeNotifier_;
     QTimer limit_;

@@ -100,7 +100,7 @@ void TurnRelay::send(Kind kind, const QHostAddress& peer, int staleNonces) {
                                                          : kCreatePermission;
     Builder b(method, Class::Request);
     if (kind == Kind::Allocate) b.add(kRequestedTransport, QByteArray("\x06\0\0\0", 4));
-    if (kind == Kind::Refresh) b.addNumber(kLifetime, lifetime_);
+    // No LIFETIME: the relay grants its own, which is what the owner of it wants.
     if (kind == Kind::Permission) b.addAddress(kXorPeerAddress, {peer, 0});
     // The first Allocate goes unsigned: the relay's refusal names realm and nonce.
     if (!credentials_.key.isEmpty())
@@ -165,6 +165,8 @@ void TurnRelay::answered(const Pending& p, const Message& m) {
             lifetime_ = m.number(kLifetime).value_or(lifetime_);
             if (lifetime_ == 0) return fail("the relay ended the allocation");
             refreshTimer_.start(int(std::clamp<std::uint32_t>(lifetime_, 1, 3600) * 500));
+            for (const auto& [id, peer] : std::exchange(awaitingRefresh_, {}))
+                bind(id, peer);
             return;
         case Kind::Permission:
             if (m.cls == Class::Error) {
@@ -224,7 +226,14 @@ void TurnRelay::connectionAttempt(const Message& m) {
                       " refused.");
         return;
     }
-    auto* d = new DataConnection({socket_->peerAddress(), socket_->peerPort()}, *id, *peer,
+    // coturn drops a bind that carries a stale nonce, and the player's connection
+    // with it: a refresh first makes sure of a fresh one (a 438 brings it).
+    awaitingRefresh_.emplace_back(*id, *peer);
+    send(Kind::Refresh);
+}
+
+void TurnRelay::bind(std::uint32_t connectionId, const Address& peer) {
+    auto* d = new DataConnection({socket_->peerAddress(), socket_->peerPort()}, connectionId, peer,
                                  credentials_, this);
     binding_.push_back(d);
     auto done = [this, d] {
@@ -242,9 +251,10 @@ void TurnRelay::connectionAttempt(const Message& m) {
         }
     };
     d->onFailed = [this, d, done](const QString& why) {
-        const QString from = d->peer().host.toString();
+        const Address from = d->peer();
         done();
-        emit reported("A connection from " + from + " through the relay failed: " + why + ".");
+        emit reported("A connection from " + from.host.toString() +
+                      " through the relay failed: " + why + ".");
     };
     d->start();
 }
@@ -269,6 +279,7 @@ void TurnRelay::dropSocket() {
     permissionTimer_.stop();
     answerTimer_.stop();
     pending_.clear();
+    awaitingRefresh_.clear();
     for (DataConnection* d : std::exchange(binding_, {})) {
         d->onBound = nullptr;
         d->onFailed = nullptr;

@@ -47,7 +47,7 @@ class TurnRelay : public QObject {
 
     bool isAllocated() const { return allocated_; }
     const turn::Address& relayedAddress() const { return relayed_; }
-    int inProgress() const { return int(binding_.size()); }
+    int inProgress() const { return int(binding_.size() + awaitingRefresh_.size()); }
     // The allocation's lifetime as the relay granted it, in seconds.
     std::uint32_t lifetime() const { return lifetime_; }
     void setPermissionRefreshMs(int ms) { permissionTimer_.setInterval(ms); }
@@ -77,6 +77,7 @@ class TurnRelay : public QObject {
     void answered(const Pending& p, const turn::Message& m);
     void allocateAnswered(const Pending& p, const turn::Message& m, int code);
     void connectionAttempt(const turn::Message& m);
+    void bind(std::uint32_t connectionId, const turn::Address& peer);
     void refreshPermissions();
     void checkAnswers();
     void fail(const QString& why);
@@ -96,5 +97,7 @@ class TurnRelay : public QObject {
     std::vector<QHostAddress> permitted_;  // oldest first
     std::map<QByteArray, Pending> pending_;
     std::vector<turn::DataConnection*> binding_;
+    // Players' connections waiting for the refresh that makes sure of a fresh nonce.
+    std::vector<std::pair<std::uint32_t, turn::Address>> awaitingRefresh_;
     QTimer refreshTimer_, permissionTimer_, answerTimer_;
 };

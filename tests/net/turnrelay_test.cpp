@@ -69,6 +69,8 @@ TEST_F(TurnRelayTest, APermittedPlayerGetsThroughForManyLifetimesAndOthersDoNot)
     EXPECT_EQ(relay->relayedAddress().host, QHostAddress("127.0.0.1"));
     EXPECT_GE(relay->relayedAddress().port, 49152);
     EXPECT_LE(relay->relayedAddress().port, 49300);
+    // coturn grants the short lifetime only to the allocation (its refreshes get
+    // ten minutes), so the first refresh must come in time.
     EXPECT_LE(relay->lifetime(), 4u);
     // 127.0.0.3 is announced first and then pushed out of the bounded list by later
     // players: the relay still holds his permission for minutes, so only our own
@@ -77,12 +79,16 @@ TEST_F(TurnRelayTest, APermittedPlayerGetsThroughForManyLifetimesAndOthersDoNot)
     relay->permit(QHostAddress("127.0.0.2"));
     for (int i = 1; i < TurnRelay::kMaxPermissions; ++i)
         relay->permit(QHostAddress(QString("127.0.1.%1").arg(i)));
-    testsupport::spin(300);  // the permissions' answers
+
+    // Three first lifetimes of silence: only refreshes keep the allocation.
+    testsupport::spin(3 * 4000 + 500);
+    ASSERT_TRUE(relay->isAllocated()) << lost.join('\n').toStdString();
+    EXPECT_TRUE(lost.isEmpty()) << lost.join('\n').toStdString();
 
     // The pushed-out one first, then the announced player, who speaks before anyone
     // answers: his first bytes must survive the bind and the handover.
     auto stranger = player("127.0.0.3", *relay);
-    ASSERT_TRUE(waitUntil([&] { return !lines.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !lines.isEmpty(); })) << coturn.log().toStdString();
     EXPECT_EQ(lines[0],
               "The relay offered a connection from 127.0.0.3, which the lobby did not announce; "
               "refused.");
@@ -104,19 +110,16 @@ TEST_F(TurnRelayTest, APermittedPlayerGetsThroughForManyLifetimesAndOthersDoNot)
     ASSERT_TRUE(waitUntil([&] { return guest->bytesAvailable() >= 11; }));
     EXPECT_EQ(guest->readAll(), "hello guest");
 
-    // Three lifetimes later the allocation, its permission and the pipe still hold.
-    testsupport::spin(3 * 4000 + 500);
-    EXPECT_TRUE(relay->isAllocated()) << lost.join('\n').toStdString();
-    EXPECT_TRUE(lost.isEmpty()) << lost.join('\n').toStdString();
-    guest->write("still here");
-    ASSERT_TRUE(waitUntil([&] { return atHost.endsWith("still here"); }));
+    // The same player again, from another port, while the first pipe still holds.
     auto second = player("127.0.0.2", *relay);
     ASSERT_TRUE(waitUntil([&] { return handed.size() == 2; })) << lines.join('\n').toStdString();
     EXPECT_EQ(handed[1].port, second->localPort());
     ::close(handed[1].fd);
-
-    for (const Handed& h : handed)
-        EXPECT_NE(h.peer, QHostAddress("127.0.0.3"));
+    guest->write("still here");
+    ASSERT_TRUE(waitUntil([&] { return atHost.endsWith("still here"); }));
+    EXPECT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    // Nonces go stale every 3 s here: the refreshes and binds above got past that.
+    EXPECT_TRUE(coturn.log().contains("error 438"));
 }
 
 TEST_F(TurnRelayTest, ExpiredCredentialsAreRefusedWithTheReason) {

@@ -39,12 +39,13 @@ bool Coturn::start(QString* why) {
                     "allow-loopback-peers\n"
                     "no-multicast-peers\n"
                     "max-allocate-lifetime=%4\n"
-                    "log-file=stdout\nsimple-log\n"
+                    "stale-nonce=3\n"
+                    "verbose\nsimple-log\nlog-file=%7\n"
                     "pidfile=%5\nuserdb=%6\n")
                 .arg(kPort)
                 .arg(kSecret, kRealm)
                 .arg(lifetimeS_)
-                .arg(dir_.filePath("pid"), dir_.filePath("users.sqlite"))
+                .arg(dir_.filePath("pid"), dir_.filePath("users.sqlite"), dir_.filePath("turn.log"))
                 .toUtf8());
     f.close();
     process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -69,8 +70,8 @@ void Coturn::kill() {
 }
 
 QString Coturn::log() const {
-    auto& p = const_cast<QProcess&>(process_);
-    return QString::fromUtf8(p.readAll());
+    QFile f(dir_.filePath("turn.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 std::pair<QString, QString> Coturn::credentials(const QString& name, qint64 expiryUnix,
