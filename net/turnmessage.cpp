@@ -247,10 +247,11 @@ std::optional<Message> read(const QByteArray& bytes, const QByteArray& key, QStr
     m.id = bytes.mid(8, kIdSize);
 
     bool afterIntegrity = false;
+    int seen = 0;  // every attribute counts, the ignored ones too
     qsizetype at = kHeaderSize;
     while (at < size) {
         if (at + 4 > size) return fail(why, "attribute header cut short");
-        if (m.attributes.size() >= size_t(kMaxAttributes)) return fail(why, "too many attributes");
+        if (++seen > kMaxAttributes) return fail(why, "too many attributes");
         const std::uint16_t attr = get16(bytes, at);
         const qsizetype length = get16(bytes, at + 2);
         const qsizetype padded = (length + 3) & ~qsizetype(3);

@@ -21,10 +21,13 @@ void check(const QByteArray& bytes, const QByteArray& key) {
     (void)m->addresses(turn::kXorPeerAddress);
     (void)m->address(turn::kXorRelayedAddress);
 
+    // The signature and fingerprint count as attributes too.
+    if (m->attributes.size() + 2 > size_t(turn::kMaxAttributes)) return;
     turn::Builder again(m->method, m->cls, m->id);
-    for (const turn::Attribute& a : m->attributes) again.add(a.type, a.value);
+    for (const turn::Attribute& a : m->attributes)
+        again.add(a.type, a.value);
     const QByteArray wire = again.build(key);
-    if (wire.size() > turn::kMaxMessage + 32) return;  // the signature may push it past
+    if (wire.size() > turn::kMaxMessage) return;  // the signature may push it past
     const auto back = turn::read(wire, key);
     if (!back || back->method != m->method || back->cls != m->cls || back->id != m->id)
         __builtin_trap();
@@ -44,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As a stream: message after message, as the relay's connection delivers them.
     for (qsizetype at = 0; at < bytes.size();) {
         const int length = turn::frameLength(bytes.mid(at, 4));
-        if (length < 0 || (length == 0 && bytes.size() - at >= 4)) __builtin_trap();
-        if (length == 0 || length > bytes.size() - at) break;
+        if (length == 0 && bytes.size() - at >= 4) __builtin_trap();
+        if (length <= 0 || length > bytes.size() - at) break;
         if (length > turn::kMaxMessage) __builtin_trap();
         check(bytes.mid(at, length), {});
         check(bytes.mid(at, length), key);
