@@ -1,5 +1,6 @@
 #include "net/turnrelay.h"
 
+#include <QPointer>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -113,7 +114,9 @@ void TurnRelay::send(Kind kind, const QHostAddress& peer, int staleNonces) {
 }
 
 void TurnRelay::received() {
-    while (socket_ && socket_->bytesAvailable() > 0) {
+    // A message may end the allocation, and the owner delete us from `lost`.
+    const QPointer<TurnRelay> self(this);
+    while (self && socket_ && socket_->bytesAvailable() > 0) {
         const int length = frameLength(input_);
         if (length < 0) return fail("the relay sent something that is not a TURN message");
         // Never more than the message being read: the buffer stays within kMaxMessage.

@@ -120,6 +120,10 @@ TEST_F(TurnRelayTest, APermittedPlayerGetsThroughForManyLifetimesAndOthersDoNot)
     EXPECT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
     // Nonces go stale every 3 s here: the refreshes and binds above got past that.
     EXPECT_TRUE(coturn.log().contains("error 438"));
+
+    // Going, the relay client gives the allocation back at once.
+    relay.reset();
+    EXPECT_TRUE(waitUntil([&] { return coturn.log().contains("lifetime=0"); }));
 }
 
 TEST_F(TurnRelayTest, ExpiredCredentialsAreRefusedWithTheReason) {
