@@ -100,8 +100,10 @@ void TurnRelay::send(Kind kind, const QHostAddress& peer, int staleNonces) {
                                  : kind == Kind::Refresh ? kRefresh
                                                          : kCreatePermission;
     Builder b(method, Class::Request);
-    if (kind == Kind::Allocate) b.add(kRequestedTransport, QByteArray("\x06\0\0\0", 4));
-    // No LIFETIME: the relay grants its own, which is what the owner of it wants.
+    if (kind == Kind::Allocate)
+        b.add(kRequestedTransport, char(kTransportTcp) + QByteArray(3, '\0'));
+    // No LIFETIME asked: the relay's default within its owner's maximum suits us (coturn
+    // would raise a shorter one to ten minutes anyway).
     if (kind == Kind::Permission) b.addAddress(kXorPeerAddress, {peer, 0});
     // The first Allocate goes unsigned: the relay's refusal names realm and nonce.
     if (!credentials_.key.isEmpty())
