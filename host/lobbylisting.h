@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "host/relayedlisting.h"
 #include "net/lobbyannouncer.h"
 
 class PortForward;
@@ -42,7 +43,8 @@ class LobbyListing : public QObject {
     TServer& server_;
     PortForward* forward_;
     LobbyAnnouncer announcer_;
-    std::function<void()> chained_;  // who watched the table before us
+    RelayedListing relayed_{server_, announcer_};  // when the lobby offers its relay
+    std::function<void()> chained_;                // who watched the table before us
     QTimer routerWait_;
     bool started_ = false;
 };

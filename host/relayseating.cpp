@@ -19,6 +19,7 @@ void RelaySeating::start(const QString& host, quint16 port, const QString& user,
     relay_->onPeer = [this](int fd, const QHostAddress& peer, quint16) { seat(fd, peer); };
     connect(relay_, &TurnRelay::allocated, this, &RelaySeating::allocated);
     connect(relay_, &TurnRelay::reported, this, &RelaySeating::reported);
+    connect(relay_, &TurnRelay::permissionAnswered, this, &RelaySeating::permissionAnswered);
     connect(relay_, &TurnRelay::lost, this, [this, relay = relay_.data()](const QString& why) {
         // A lost relay may still be inside its own socket's signal.
         relay->deleteLater();

@@ -34,6 +34,7 @@ class RelaySeating : public QObject {
     // The allocation is gone; the owner decides whether to ask the lobby again.
     void lost(const QString& why);
     void reported(const QString& line);
+    void permissionAnswered(const QHostAddress& player, bool granted);
 
   private:
     void seat(int fd, const QHostAddress& peer);

@@ -180,6 +180,7 @@ void TurnRelay::answered(const Pending& p, const Message& m) {
                 emit reported(QString("The relay would not let %1 in (%2).")
                                   .arg(p.peer.toString(), codeText(code, m)));
             }
+            emit permissionAnswered(p.peer, m.cls == Class::Success);
             return;
     }
 }

@@ -59,6 +59,8 @@ class TurnRelay : public QObject {
   signals:
     void allocated(const QHostAddress& address, quint16 port);
     void lost(const QString& why);
+    // The relay's answer to a permit(): whether `peer` may now connect.
+    void permissionAnswered(const QHostAddress& peer, bool granted);
     // Something the host's log may want: a refused peer, a failed bind or permission.
     void reported(const QString& line);
 

@@ -11,6 +11,7 @@
 #include "tests/e2e/natpmpresponder.h"
 #include "tests/e2e/program.h"
 #include "tests/e2e/xdisplay.h"
+#include "tests/support/coturn.h"
 #include "tests/support/eventloop.h"
 
 using testsupport::spin;
@@ -68,12 +69,13 @@ class RouterTest : public ::testing::Test {
 
     // A lobby on the outside machine, reached from home through the router, which
     // lets the home's own connections out as real home routers do; its place, or "".
-    QString startLobbyOutside(Program& lobby) {
+    QString startLobbyOutside(Program& lobby, const QStringList& moreArguments = {}) {
         const QString id = home.routerNamespace().mid(QString("qrouter").size());
         if (shell("ip netns exec " + home.routerNamespace() +
                   " nft insert rule inet filter forward iifname qri" + id + " accept") != 0)
             return {};
-        lobby.start({"--port", "0", "--allow-private"}, home.inOutside());
+        lobby.start(QStringList{"--port", "0", "--allow-private"} + moreArguments,
+                    home.inOutside());
         QRegularExpressionMatch m;
         if (!waitUntil([&] {
                 m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
@@ -324,4 +326,95 @@ TEST_F(RouterTest, ATableNoRouterForwardsIsNotListedAndItsHostIsToldWhy) {
     EXPECT_TRUE(waitUntil([&] { return h.errors().contains("Homebody logged in"); }, 10000))
         << h.errors().toStdString();
     bot.stop();
+}
+
+// A home behind a router that forwards nothing and maps every connection to a
+// port of its own choosing: the lobby hands the host its relay, the table is listed
+// as relayed, a player the lobby announced joins by the code and plays a game to
+// its end while a stranger going straight to the relayed address is turned away,
+// and the table is relayed again after the relay restarts.
+TEST_F(RouterTest, ATableNoRouterForwardsIsPlayedThroughTheLobbysRelay) {
+    const QString id = home.routerNamespace().mid(QString("qrouter").size());
+    ASSERT_EQ(
+        shell("ip netns exec " + home.routerNamespace() +
+              " nft flush chain inet nat postrouting && ip netns exec " + home.routerNamespace() +
+              " nft add rule inet nat postrouting oifname qro" + id + " masquerade fully-random"),
+        0);
+    // The relay has an address of its own on the outside machine, so its connections
+    // to the host are not taken for the player's.
+    const QString outside = home.inOutside()[3];
+    ASSERT_EQ(shell("ip -n " + outside + " addr add 198.51.100.3/24 dev qoo" + id + " && ip -n " +
+                    outside + " addr add 198.51.100.4/24 dev qoo" + id),
+              0);
+    testsupport::Coturn relay("198.51.100.3", outside, 3600);
+    QString why;
+    ASSERT_TRUE(relay.start(&why)) << why.toStdString();
+    QTemporaryDir dir;
+    QFile secret(dir.filePath("turn-secret"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write(QByteArray(testsupport::Coturn::kSecret) + "\n");
+    secret.close();
+    Program lobby("quivelo-lobby");
+    const QString lobbyPlace = startLobbyOutside(
+        lobby, {"--turn", "198.51.100.3", "--turn-secret-file", secret.fileName()});
+    ASSERT_FALSE(lobbyPlace.isEmpty()) << lobby.errors().toStdString();
+
+    Program h("quivelo-host");
+    h.start({"--no-announce", "--lobby", lobbyPlace, "--name", "Far table"}, home.inHome());
+    const QRegularExpression relayed(
+        "quivelo-host: Friends on the internet join through the lobby's relay: (\\S+)\n");
+    ASSERT_TRUE(waitUntil([&] { return relayed.match(QString(h.errors())).hasMatch(); }, 20000))
+        << h.errors().toStdString() << lobby.errors().toStdString();
+    const QString link = relayed.match(QString(h.errors())).captured(1);
+
+    Program list("quivelo-bot");
+    list.start({"--lobby", lobbyPlace, "--list"}, home.inOutside());
+    ASSERT_TRUE(list.waitForExit(15000));
+    const QStringList entry = QString(list.output()).trimmed().split('\t');
+    ASSERT_EQ(entry.size(), 7) << list.output().toStdString();
+    EXPECT_EQ(entry[2], "Far table");
+    EXPECT_EQ(entry[6], "relayed");
+    EXPECT_TRUE(entry[1].startsWith("198.51.100.3:")) << entry[1].toStdString();
+
+    // A stranger at another address who goes straight to the relayed address never
+    // reaches the table: the lobby did not announce him.
+    const QStringList place = entry[1].split(':');
+    QProcess stranger;
+    stranger.start(
+        "ip", home.inOutside().mid(3) +
+                  QStringList{
+                      "/usr/bin/python3", "-c",
+                      "import "
+                      "socket,sys\ns=socket.socket()\ns.bind(('198.51.100.4',0))\ns.settimeout(3)\n"
+                      "s.connect((sys.argv[1],int(sys.argv[2])))\n"
+                      "try: print(s.recv(100))\nexcept OSError as e: print('closed', e)\n",
+                      place[0], place[1]});
+    stranger.waitForFinished(10000);
+    const QByteArray heard = stranger.readAllStandardOutput() + stranger.readAllStandardError();
+    EXPECT_FALSE(heard.contains("CMD_sendlogininfo")) << heard.toStdString();
+
+    // The player the lobby lets in sits in seat 1 and plays Vuzi to the end.
+    Program bot("quivelo-bot");
+    bot.start({"--link", link, "--name", "Faraway", "--start", "n", "--games", "1"},
+              home.inOutside());
+    EXPECT_TRUE(waitUntil([&] { return h.errors().contains("Faraway logged in"); }, 15000))
+        << bot.errors().toStdString() << h.errors().toStdString();
+    // Seated as coming from his own address, not the relay's.
+    const QString seat =
+        QRegularExpression("seat (\\d): Faraway logged in").match(QString(h.errors())).captured(1);
+    EXPECT_TRUE(h.errors().contains("seat " + seat.toLatin1() + ": connection from 198.51.100.2\n"))
+        << h.errors().toStdString();
+    ASSERT_TRUE(bot.waitForExit(240000)) << bot.output().toStdString();
+    EXPECT_EQ(bot.exitCode(), 0) << bot.errors().toStdString();
+    EXPECT_TRUE(bot.output().contains("winner: ")) << bot.output().toStdString();
+
+    // The relay goes and comes back: the host says so, and the table is relayed and
+    // listed again well within a minute of its return.
+    relay.kill();
+    EXPECT_TRUE(
+        waitUntil([&] { return h.errors().contains("The lobby's relay cannot be had"); }, 20000))
+        << h.errors().toStdString();
+    ASSERT_TRUE(relay.start(&why)) << why.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return QString(h.errors()).count(relayed) >= 2; }, 60000))
+        << h.errors().toStdString();
 }

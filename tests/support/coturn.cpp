@@ -19,6 +19,21 @@ bool enterPrivateNetwork() {
 
 Coturn::Coturn(int lifetimeS) : lifetimeS_(lifetimeS) {}
 
+Coturn::Coturn(const QString& address, const QString& netns, int lifetimeS)
+    : address_(address), netns_(netns), lifetimeS_(lifetimeS) {}
+
+bool Coturn::listening() const {
+    if (netns_.isEmpty()) {
+        QTcpSocket probe;
+        probe.connectToHost(address_, kPort);
+        return probe.waitForConnected(100);
+    }
+    const QString probe = QString("ip netns exec %1 bash -c 'exec 3<>/dev/tcp/%2/%3' 2>/dev/null")
+                              .arg(netns_, address_)
+                              .arg(kPort);
+    return std::system(qPrintable(probe)) == 0;
+}
+
 Coturn::~Coturn() {
     kill();
 }
@@ -27,9 +42,9 @@ bool Coturn::start(QString* why) {
     const QString conf = dir_.filePath("turnserver.conf");
     QFile f(conf);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(QString("listening-ip=127.0.0.1\n"
+    f.write(QString("listening-ip=%8\n"
                     "listening-port=%1\n"
-                    "relay-ip=127.0.0.1\n"
+                    "relay-ip=%8\n"
                     "min-port=49152\n"
                     "max-port=49300\n"
                     "use-auth-secret\n"
@@ -45,20 +60,18 @@ bool Coturn::start(QString* why) {
                 .arg(kPort)
                 .arg(kSecret, kRealm)
                 .arg(lifetimeS_)
-                .arg(dir_.filePath("pid"), dir_.filePath("users.sqlite"), dir_.filePath("turn.log"))
+                .arg(dir_.filePath("pid"), dir_.filePath("users.sqlite"), dir_.filePath("turn.log"),
+                     address_)
                 .toUtf8());
     f.close();
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start("turnserver", {"-c", conf});
-    const bool listening = waitUntil(
-        [&] {
-            if (process_.state() == QProcess::NotRunning) return true;
-            QTcpSocket probe;
-            probe.connectToHost("127.0.0.1", kPort);
-            return probe.waitForConnected(100);
-        },
-        10000);
-    if (listening && process_.state() == QProcess::Running) return true;
+    if (netns_.isEmpty())
+        process_.start("turnserver", {"-c", conf});
+    else
+        process_.start("ip", {"netns", "exec", netns_, "turnserver", "-c", conf});
+    const bool up =
+        waitUntil([&] { return process_.state() == QProcess::NotRunning || listening(); }, 10000);
+    if (up && process_.state() == QProcess::Running) return true;
     if (why) *why = "turnserver did not start:\n" + log();
     return false;
 }

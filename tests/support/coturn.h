@@ -22,6 +22,9 @@ class Coturn {
     static constexpr const char* kRealm = "quivelo.test";
 
     explicit Coturn(int lifetimeS = 4);
+    // Listening and relaying at `address` inside the network namespace `netns`
+    // instead of on this process's loopback.
+    Coturn(const QString& address, const QString& netns, int lifetimeS);
     ~Coturn();
     // Starts it and waits until it listens; false (with its log in `why`) if not.
     bool start(QString* why);
@@ -33,6 +36,10 @@ class Coturn {
                                                    const QByteArray& secret = kSecret);
 
   private:
+    bool listening() const;
+
+    QString address_ = "127.0.0.1";
+    QString netns_;
     int lifetimeS_;
     QTemporaryDir dir_;
     QProcess process_;
