@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include "tests/e2e/program.h"
+#include "tests/e2e/redisserver.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/peer.h"
 
@@ -19,32 +20,9 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr quint16 kRedisPort = 6379;
+constexpr quint16 kRedisPort = RedisServer::kPort;
 // The lobby's public place: the network sends it on to one lobby process or another.
 constexpr quint16 kFront = 7780;
-
-class Redis {
-  public:
-    bool start() {
-        out_.clear();
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start("redis-server", {"--port", QString::number(kRedisPort), "--bind",
-                                        "127.0.0.1", "--save", "", "--appendonly", "no"});
-        return process_.waitForStarted() && waitUntil([this] {
-                   out_ += process_.readAll();
-                   return out_.contains("Ready to accept connections");
-               });
-    }
-    ~Redis() { stop(); }
-    void stop() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-  private:
-    QProcess process_;
-    QByteArray out_;
-};
 
 quint16 startLobby(Program& lobby) {
     lobby.start({"--port", "0", "--allow-private", "--redis",
@@ -118,7 +96,7 @@ bool canRun() {
 TEST(LobbyRedis, ATableOutlivesItsLobbyProcessOnlyAsLongAsItsKeyAndItsHostKeepsItsCode) {
     if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
     if (!canRun()) GTEST_SKIP() << "needs redis-server and nft";
-    Redis redis;
+    RedisServer redis;
     ASSERT_TRUE(redis.start());
     Program a("quivelo-lobby"), b("quivelo-lobby");
     const quint16 portA = startLobby(a), portB = startLobby(b);
@@ -181,7 +159,7 @@ TEST(LobbyRedis, ATableOutlivesItsLobbyProcessOnlyAsLongAsItsKeyAndItsHostKeepsI
 TEST(LobbyRedis, TheLimitOfTablesFromOneAddressCountsEveryLobbyProcess) {
     if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
     if (!canRun()) GTEST_SKIP() << "needs redis-server and nft";
-    Redis redis;
+    RedisServer redis;
     ASSERT_TRUE(redis.start());
     Program a("quivelo-lobby"), b("quivelo-lobby");
     const quint16 portA = startLobby(a), portB = startLobby(b);
@@ -255,7 +233,7 @@ TEST(LobbyRedis, ALobbyServesItsOwnTablesWhileRedisIsAwayAndSharesThemOnceItIsBa
     const QString code = listedCodes(host)[0];
     EXPECT_FALSE(listedEntry(portA, code).isEmpty());
 
-    Redis redis;
+    RedisServer redis;
     ASSERT_TRUE(redis.start());
     Program b("quivelo-lobby");
     const quint16 portB = startLobby(b);

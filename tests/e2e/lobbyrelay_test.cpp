@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "tests/e2e/program.h"
+#include "tests/e2e/redisserver.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/peer.h"
 
@@ -19,29 +20,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr quint16 kRedisPort = 6379;
+constexpr quint16 kRedisPort = RedisServer::kPort;
 const QByteArray kSecret = "lobby-relay-7d2e";
-
-class Redis {
-  public:
-    bool start() {
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start("redis-server", {"--port", QString::number(kRedisPort), "--bind",
-                                        "127.0.0.1", "--save", "", "--appendonly", "no"});
-        return process_.waitForStarted() && waitUntil([this] {
-                   out_ += process_.readAll();
-                   return out_.contains("Ready to accept connections");
-               });
-    }
-    ~Redis() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-  private:
-    QProcess process_;
-    QByteArray out_;
-};
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     QFile f(dir.filePath(name));
@@ -106,7 +86,7 @@ TEST(LobbyRelayPrograms, WantTheSecretAndLetPlayersAtAnotherProcessInAsTheHostSa
     EXPECT_EQ(missing.exitCode(), 2);
     EXPECT_TRUE(missing.errors().contains("cannot read the relay's secret from"));
 
-    Redis redis;
+    RedisServer redis;
     ASSERT_TRUE(redis.start());
     const QString secretFile = writeFile(dir, "secret", "  " + kSecret + "\n");
     Program a("quivelo-lobby"), b("quivelo-lobby");
