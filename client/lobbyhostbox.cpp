@@ -74,6 +74,8 @@ void LobbyHostBox::showCode() {
     codeLabel->setVisible(known);
     codeCopy->setVisible(known);
     if (known)
-        codeLabel->setText(QString("Friends join with the code %1, or the link %2")
-                               .arg(listing_->announcer().code(), listing_->announcer().link()));
+        codeLabel->setText(
+            QString("Friends join with the code %1, or the link %2%3")
+                .arg(listing_->announcer().code(), listing_->announcer().link(),
+                     listing_->announcer().isRelayed() ? " (through the lobby's relay)" : ""));
 }

@@ -146,13 +146,9 @@ TEST(LobbyClients, HostAnnouncesItsTableLogsTheLinkAndKeepsTheCountsCurrent) {
 TEST(LobbyClients, HostListedByTheRealLobbyIsFoundAndJoinedByTheBot) {
     if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
     Program lobby("quivelo-lobby");
-    lobby.start({"--port", "0", "--allow-private"});
-    QRegularExpressionMatch m;
-    ASSERT_TRUE(waitUntil([&] {
-        m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
-        return m.hasMatch();
-    })) << lobby.errors().toStdString();
-    const QString lobbyPlace = "127.0.0.1:" + m.captured(1);
+    const quint16 lobbyPort = startLobby(lobby, {"--allow-private"});
+    ASSERT_NE(lobbyPort, 0) << lobby.errors().toStdString();
+    const QString lobbyPlace = "127.0.0.1:" + QString::number(lobbyPort);
 
     Program host("quivelo-host");
     const quint16 port = startHost(host, {"--lobby", lobbyPlace, "--name", "Club night"});
@@ -189,14 +185,9 @@ TEST(LobbyClients, HostListedByTheRealLobbyIsFoundAndJoinedByTheBot) {
 TEST(LobbyClients, TwentyTablesFromOneAddressListEightAndAFloodLeavesTheListingAnswered) {
     if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
     Program lobby("quivelo-lobby");
-    lobby.start({"--port", "0", "--allow-private"});
-    QRegularExpressionMatch m;
-    ASSERT_TRUE(waitUntil([&] {
-        m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
-        return m.hasMatch();
-    })) << lobby.errors().toStdString();
-    const quint16 lobbyPort = quint16(m.captured(1).toUInt());
-    const QString lobbyPlace = "127.0.0.1:" + m.captured(1);
+    const quint16 lobbyPort = startLobby(lobby, {"--allow-private"});
+    ASSERT_NE(lobbyPort, 0) << lobby.errors().toStdString();
+    const QString lobbyPlace = "127.0.0.1:" + QString::number(lobbyPort);
 
     std::vector<std::unique_ptr<Program>> hosts;
     for (int i = 0; i < 20; ++i) {

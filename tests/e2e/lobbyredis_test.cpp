@@ -24,15 +24,10 @@ constexpr quint16 kRedisPort = RedisServer::kPort;
 // The lobby's public place: the network sends it on to one lobby process or another.
 constexpr quint16 kFront = 7780;
 
-quint16 startLobby(Program& lobby) {
-    lobby.start({"--port", "0", "--allow-private", "--redis",
-                 "redis://127.0.0.1:" + QString::number(kRedisPort), "--time-scale", "30"});
-    QRegularExpressionMatch m;
-    waitUntil([&] {
-        m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
-        return m.hasMatch();
-    });
-    return m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
+quint16 startSharedLobby(Program& lobby) {
+    return startLobby(
+        lobby, {"--allow-private", "--redis", "redis://127.0.0.1:" + QString::number(kRedisPort),
+                "--time-scale", "30"});
 }
 
 // Sends the front port on to `port`, as a load balancer in front of the lobbies would.
@@ -99,7 +94,7 @@ TEST(LobbyRedis, ATableOutlivesItsLobbyProcessOnlyAsLongAsItsKeyAndItsHostKeepsI
     RedisServer redis;
     ASSERT_TRUE(redis.start());
     Program a("quivelo-lobby"), b("quivelo-lobby");
-    const quint16 portA = startLobby(a), portB = startLobby(b);
+    const quint16 portA = startSharedLobby(a), portB = startSharedLobby(b);
     ASSERT_NE(portA, 0) << a.errors().toStdString();
     ASSERT_NE(portB, 0) << b.errors().toStdString();
     ASSERT_TRUE(pointFrontAt(portA));
@@ -162,7 +157,7 @@ TEST(LobbyRedis, TheLimitOfTablesFromOneAddressCountsEveryLobbyProcess) {
     RedisServer redis;
     ASSERT_TRUE(redis.start());
     Program a("quivelo-lobby"), b("quivelo-lobby");
-    const quint16 portA = startLobby(a), portB = startLobby(b);
+    const quint16 portA = startSharedLobby(a), portB = startSharedLobby(b);
     ASSERT_NE(portA, 0);
     ASSERT_NE(portB, 0);
 
@@ -220,7 +215,7 @@ TEST(LobbyRedis, ALobbyServesItsOwnTablesWhileRedisIsAwayAndSharesThemOnceItIsBa
     if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
     if (!canRun()) GTEST_SKIP() << "needs redis-server and nft";
     Program a("quivelo-lobby");
-    const quint16 portA = startLobby(a);
+    const quint16 portA = startSharedLobby(a);
     ASSERT_NE(portA, 0);
     ASSERT_TRUE(waitUntil([&] { return a.errors().contains("is unavailable"); }));
     ASSERT_TRUE(pointFrontAt(portA));
@@ -236,7 +231,7 @@ TEST(LobbyRedis, ALobbyServesItsOwnTablesWhileRedisIsAwayAndSharesThemOnceItIsBa
     RedisServer redis;
     ASSERT_TRUE(redis.start());
     Program b("quivelo-lobby");
-    const quint16 portB = startLobby(b);
+    const quint16 portB = startSharedLobby(b);
     ASSERT_NE(portB, 0);
     EXPECT_TRUE(waitUntil([&] { return a.errors().contains("is connected"); }, 5000))
         << a.errors().toStdString();

@@ -30,16 +30,10 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return f.fileName();
 }
 
-quint16 startLobby(Program& lobby, const QString& secretFile) {
-    lobby.start({"--port", "0", "--allow-private", "--redis",
-                 "redis://127.0.0.1:" + QString::number(kRedisPort), "--turn", "127.0.0.1:3478",
-                 "--turn-secret-file", secretFile});
-    QRegularExpressionMatch m;
-    waitUntil([&] {
-        m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
-        return m.hasMatch();
-    });
-    return m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
+quint16 startSharedLobby(Program& lobby, const QString& secretFile) {
+    return startLobby(
+        lobby, {"--allow-private", "--redis", "redis://127.0.0.1:" + QString::number(kRedisPort),
+                "--turn", "127.0.0.1:3478", "--turn-secret-file", secretFile});
 }
 
 QByteArray opensslPassword(const QByteArray& user) {
@@ -90,7 +84,7 @@ TEST(LobbyRelayPrograms, WantTheSecretAndLetPlayersAtAnotherProcessInAsTheHostSa
     ASSERT_TRUE(redis.start());
     const QString secretFile = writeFile(dir, "secret", "  " + kSecret + "\n");
     Program a("quivelo-lobby"), b("quivelo-lobby");
-    const quint16 portA = startLobby(a, secretFile), portB = startLobby(b, secretFile);
+    const quint16 portA = startSharedLobby(a, secretFile), portB = startSharedLobby(b, secretFile);
     ASSERT_NE(portA, 0) << a.errors().toStdString();
     ASSERT_NE(portB, 0) << b.errors().toStdString();
 

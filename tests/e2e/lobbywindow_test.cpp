@@ -52,13 +52,9 @@ class LobbyWindowTest : public WindowTest {
     void SetUp() override {
         WindowTest::SetUp();
         if (!enterPrivateNetwork()) GTEST_SKIP() << "needs root for a network of its own";
-        lobby.start({"--port", "0", "--allow-private"});
-        QRegularExpressionMatch m;
-        ASSERT_TRUE(waitUntil([&] {
-            m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
-            return m.hasMatch();
-        })) << lobby.errors().toStdString();
-        place = "127.0.0.1:" + m.captured(1);
+        const quint16 port = startLobby(lobby, {"--allow-private"});
+        ASSERT_NE(port, 0) << lobby.errors().toStdString();
+        place = "127.0.0.1:" + QString::number(port);
     }
     Program lobby{"quivelo-lobby"};
     QString place;

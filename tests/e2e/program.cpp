@@ -74,14 +74,28 @@ void Program::stop() {
     }
 }
 
-quint16 startHost(Program& host, const QStringList& moreArguments) {
-    host.start(QStringList({"--port", "0"}) + moreArguments);
+namespace {
+
+// The port a program of ours reports once it listens ("listening on port N"), or 0.
+quint16 reportedPort(Program& program) {
     QRegularExpressionMatch m;
     testsupport::waitUntil([&] {
-        m = QRegularExpression("listening on port (\\d+)\n").match(QString(host.output()));
+        m = QRegularExpression("listening on port (\\d+)\n").match(QString(program.output()));
         return m.hasMatch();
     });
     return quint16(m.captured(1).toUInt());
+}
+
+}  // namespace
+
+quint16 startHost(Program& host, const QStringList& moreArguments) {
+    host.start(QStringList({"--port", "0"}) + moreArguments);
+    return reportedPort(host);
+}
+
+quint16 startLobby(Program& lobby, const QStringList& moreArguments, const QStringList& wrapper) {
+    lobby.start(QStringList({"--port", "0"}) + moreArguments, wrapper);
+    return reportedPort(lobby);
 }
 
 int shell(const QString& command) {

@@ -44,6 +44,10 @@ std::unique_ptr<QTemporaryDir> makeRuntimeDir();
 
 // Starts `host` (quivelo-host) on a free port and returns the port it reports, or 0.
 quint16 startHost(Program& host, const QStringList& moreArguments = {});
+// Starts `lobby` (quivelo-lobby) on a free port, inside `wrapper` when given, and
+// returns the port it reports, or 0.
+quint16 startLobby(Program& lobby, const QStringList& moreArguments = {},
+                   const QStringList& wrapper = {});
 
 // Runs a shell command with its output discarded; its exit status.
 int shell(const QString& command);

@@ -74,15 +74,9 @@ class RouterTest : public ::testing::Test {
         if (shell("ip netns exec " + home.routerNamespace() +
                   " nft insert rule inet filter forward iifname qri" + id + " accept") != 0)
             return {};
-        lobby.start(QStringList{"--port", "0", "--allow-private"} + moreArguments,
-                    home.inOutside());
-        QRegularExpressionMatch m;
-        if (!waitUntil([&] {
-                m = QRegularExpression("listening on port (\\d+)\n").match(QString(lobby.output()));
-                return m.hasMatch();
-            }))
-            return {};
-        return "198.51.100.2:" + m.captured(1);
+        const quint16 port =
+            startLobby(lobby, QStringList{"--allow-private"} + moreArguments, home.inOutside());
+        return port == 0 ? QString() : "198.51.100.2:" + QString::number(port);
     }
 
     HomeRouter home;

@@ -1,6 +1,7 @@
 // Players who reach a table only through a TURN relay (a real coturn, in a network
 // of the test's own): seated like any other, under their own addresses.
 #include <QDateTime>
+#include <cstdlib>
 
 #include "host/relayseating.h"
 #include "tests/host/hostfixture.h"
@@ -33,7 +34,8 @@ class RelaySeatingTest : public HostTest {
     turn::Address relayed;
 };
 
-TEST_F(RelaySeatingTest, PermittedPlayersAreSeatedUnderTheirOwnAddressesAndANewRelayKeepsTheirPermissions) {
+TEST_F(RelaySeatingTest,
+       PermittedPlayersAreSeatedUnderTheirOwnAddressesAndANewRelayKeepsTheirPermissions) {
     RelaySeating seating(server);
     QStringList lost;
     QObject::connect(&seating, &RelaySeating::lost, [&](const QString& w) { lost << w; });
@@ -65,4 +67,25 @@ TEST_F(RelaySeatingTest, PermittedPlayersAreSeatedUnderTheirOwnAddressesAndANewR
     auto bea = arrive("127.0.0.2", "Bea");
     ASSERT_FALSE(bea->waitFor("CMD_newplayerinfo+1+Bea").isEmpty()) << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains("seat 1: connection from 127.0.0.2")) << log.join('\n').toStdString();
+
+    // A removed player is kept out by his own address, though every relayed connection
+    // reaches the host from the relay's; another player through it still sits down.
+    // (Addresses off loopback: a bar covers all of loopback.)
+    ASSERT_EQ(std::system("ip addr add 10.9.0.2/32 dev lo && ip addr add 10.9.0.3/32 dev lo"), 0);
+    seating.permit(QHostAddress("10.9.0.2"));
+    seating.permit(QHostAddress("10.9.0.3"));
+    bea.reset();
+    ASSERT_TRUE(waitUntil([&] { return log.contains("seat 1: Bea left"); }));
+    auto dee = arrive("10.9.0.2", "Dee");
+    ASSERT_TRUE(waitUntil([&] { return log.contains("seat 1: Dee logged in"); }))
+        << log.join('\n').toStdString();
+    server.disconnectsock(1);
+    ASSERT_TRUE(waitUntil([&] { return log.contains("seat 1: Dee left"); }));
+    auto again = arrive("10.9.0.2", "Dee");
+    EXPECT_TRUE(waitUntil([&] {
+        return !log.filter("refused a connection from 10.9.0.2").isEmpty();
+    })) << log.join('\n').toStdString();
+    auto cai = arrive("10.9.0.3", "Cai");
+    EXPECT_TRUE(waitUntil([&] { return log.contains("seat 1: Cai logged in"); }))
+        << log.join('\n').toStdString();
 }

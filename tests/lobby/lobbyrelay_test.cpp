@@ -12,6 +12,7 @@
 #include "lobby/lobbyserver.h"
 #include "net/lobbyannouncer.h"
 #include "net/lobbyquery.h"
+#include "tests/lobby/lobbypeers.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/peer.h"
 
@@ -19,33 +20,6 @@ namespace {
 
 const QByteArray kSecret = "relay-secret-4f1c";
 constexpr int kPermitWaitMs = 600;
-
-// A game host as the lobby sees it: greets every connection.
-class FakeTable {
-  public:
-    explicit FakeTable(const QHostAddress& at = QHostAddress::LocalHost) {
-        listening = server_.listen(at, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                ++visits;
-                s->write("CMD_sendlogininfo+1\xff");
-            }
-        });
-    }
-    quint16 port() const { return server_.serverPort(); }
-    QByteArray portText() const { return QByteArray::number(port()); }
-    bool listening = false;
-    int visits = 0;
-
-  private:
-    QTcpServer server_;
-};
-
-quint16 deadPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 std::unique_ptr<LobbyServer> startRelayingLobby() {
     LobbyServer::Options options;
@@ -68,19 +42,6 @@ QByteArray opensslPassword(const QByteArray& user) {
     openssl.closeWriteChannel();
     openssl.waitForFinished();
     return openssl.readAllStandardOutput().toBase64();
-}
-
-QList<QByteArray> listing(TestClient& player) {
-    const qsizetype before = player.messages().size();
-    player.send("LOBBY_list+");
-    if (player.waitFor("LOBBY_end+").isEmpty()) return {};
-    return player.messages().mid(before);
-}
-
-QByteArray entryOf(const QList<QByteArray>& answer, const QByteArray& code) {
-    for (const QByteArray& m : answer)
-        if (m.startsWith("LOBBY_entry+" + code + '+')) return m;
-    return {};
 }
 
 // The ticket of the lobby's LOBBY_permit to `host`, after checking the player's address.

@@ -8,36 +8,11 @@
 
 #include "lobby/addressrules.h"
 #include "lobby/lobbyserver.h"
+#include "tests/lobby/lobbypeers.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/peer.h"
 
 namespace {
-
-// A game host as the lobby sees it on its visit: it greets every connection.
-class FakeTable {
-  public:
-    FakeTable() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                ++visits;
-                s->write("CMD_sendlogininfo+1\xff");
-            }
-        });
-    }
-    quint16 port() const { return server_.serverPort(); }
-    int visits = 0;
-
-  private:
-    QTcpServer server_;
-};
-
-// A port on loopback where nothing listens.
-quint16 deadPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QByteArray announce(quint16 port, const char* visibility, const QByteArray& secret,
                     const QByteArray& name) {
@@ -62,20 +37,6 @@ QByteArray connectAndAnnounce(Host& host, quint16 lobbyPort, const QByteArray& m
         host.secret = parts[2];
     }
     return code;
-}
-
-// The lobby's answer to LOBBY_list+, LOBBY_end included.
-QList<QByteArray> listing(TestClient& player) {
-    const qsizetype before = player.messages().size();
-    player.send("LOBBY_list+");
-    if (player.waitFor("LOBBY_end+").isEmpty()) return {};
-    return player.messages().mid(before);
-}
-
-QByteArray entryOf(const QList<QByteArray>& answer, const QByteArray& code) {
-    for (const QByteArray& m : answer)
-        if (m.startsWith("LOBBY_entry+" + code + '+')) return m;
-    return {};
 }
 
 bool waitClosed(TestClient& c) {
