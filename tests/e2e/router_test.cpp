@@ -402,6 +402,23 @@ TEST_F(RouterTest, ATableNoRouterForwardsIsPlayedThroughTheLobbysRelay) {
     EXPECT_EQ(bot.exitCode(), 0) << bot.errors().toStdString();
     EXPECT_TRUE(bot.output().contains("winner: ")) << bot.output().toStdString();
 
+    // A friend with the desktop program follows the same code link and sits down.
+    XDisplay x;
+    ASSERT_TRUE(x.ready()) << "needs Xvfb and xdotool (scripts/install-deps installs them)";
+    Program window("quivelo");
+    window.setEnvironment("QT_QPA_PLATFORM", "xcb");
+    window.setEnvironment("DISPLAY", x.name());
+    window.setEnvironment("LSAN_OPTIONS",
+                          "suppressions=" QUIVELO_SOURCE_DIR "/tests/fuzz/lsan.supp");
+    QFile settings(window.programDir() + "/vantlobby.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Quivelo]\nPlayername=Wendy\n");
+    settings.close();
+    window.start({link.toLower()}, home.inOutside());
+    EXPECT_TRUE(waitUntil([&] { return h.errors().contains("Wendy logged in"); }, 20000))
+        << window.errors().toStdString() << h.errors().toStdString();
+    window.stop();
+
     // The relay goes and comes back: the host says so, and the table is relayed and
     // listed again well within a minute of its return.
     relay.kill();
