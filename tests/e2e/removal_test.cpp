@@ -47,7 +47,11 @@ TEST(Removal, TheHostingPlayerWatchesThenRemovesAJoinedPlayer) {
     Program host("quivelo");
     host.setEnvironment("QT_QPA_PLATFORM", "xcb");
     host.setEnvironment("DISPLAY", x.name());
+    host.setEnvironment("QUIVELO_CHAT_LOG", "1");
     host.start({"Ann", "127.0.0.1", "true"});
+    // Ann's own window takes seat 1 first, however slowly it starts.
+    ASSERT_TRUE(waitUntil([&] { return host.errors().contains("You are Connected."); }, 30000))
+        << host.errors().toStdString();
     TestClient cat;  // seat 2
     ASSERT_TRUE(waitUntil([&] { return cat.connectTo(kGamePort, 200); }, 15000));
     EXPECT_EQ(cat.waitFor("CMD_sendlogininfo"), "CMD_sendlogininfo+2");

@@ -118,9 +118,10 @@ class Page:
         return self.driver.find_element(By.ID, element_id).text
 
     def join(self, name):
-        until(lambda: self.control("Name"), 10).send_keys(name)
+        # Generous: a sanitizer build beside other tests may take a while to seat.
+        until(lambda: self.control("Name"), 30).send_keys(name)
         self.control("Join").click()
-        until(lambda: "You are Connected." in self.text("chatLog"), 10)
+        until(lambda: "You are Connected." in self.text("chatLog"), 30)
 
     def card(self, seat):
         card = self.driver.find_element(By.ID, f"card{seat}")
